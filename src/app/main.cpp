@@ -1,0 +1,20 @@
+#include "app/MainWindow.h"
+#include "app/Program.h"
+#include "app/Startup.h"
+#include "platform/QtPlatform.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quillon"));
+    QApplication::setOrganizationName(QStringLiteral("Pellmark"));
+
+    qv::QtPlatform outside;
+    qv::Program program(outside.platform(), qv::Settings::fromEnvironment());
+    std::unique_ptr<qv::MainWindow> window = qv::Main(program);
+    if (!window)
+        return 1;
+    return QApplication::exec();
+}

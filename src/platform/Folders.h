@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace qv {
+
+// Folders outside the program's control. Paths use '/' and have no trailing separator.
+class Folders {
+public:
+    virtual ~Folders() = default;
+    // The folder that holds the program file.
+    virtual QString programFolder() const = 0;
+    // Where idioma.txt and max.txt live: the program's folder in a portable build,
+    // the user's configuration folder in a packaged one.
+    virtual QString settingsFolder() const = 0;
+    // The current user's Desktop folder; it may not exist, and none is created.
+    virtual QString desktopFolder() const = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace qv {
+
+// One serial port as the system lists it.
+struct SerialPortEntry {
+    QString portName;     // "COM3" on Windows, "ttyUSB0" elsewhere
+    QString description;  // the device's description, often empty outside Windows
+    bool hasUsbIds = false;
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+};
+
+// How an attempt to open a port ended.
+struct SerialOpenResult {
+    enum Outcome { Opened, InUse, NotFound, Forbidden, Other };
+    Outcome outcome = Other;
+    QString description;  // the system's description of the failure
+    int number = 0;       // a number for the failure, shown to the user
+};
+
+// The serial line: receive only, 115200 baud, 8N1, no handshake.
+class SerialLine : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual SerialOpenResult open(const QString& portPath) = 0;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // Everything received and not read yet (also after a failure, until closed).
+    virtual QByteArray readAll() = 0;
+    // True once the line reported an error other than "no error" since it was opened.
+    virtual bool hasFailed() const = 0;
+
+Q_SIGNALS:
+    // Emitted once, at the first real error after opening (a pulled cable, say).
+    void failed();
+};
+
+// The system's serial ports and the line the program listens on.
+class SerialBackend {
+public:
+    virtual ~SerialBackend() = default;
+    virtual QList<SerialPortEntry> availablePorts() const = 0;
+    virtual SerialLine& line() = 0;
+};
+
+}  // namespace qv

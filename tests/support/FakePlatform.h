@@ -1,0 +1,154 @@
+#pragma once
+
+// Scripted doubles for the outside world: they answer from a script and
+// record every call, and no modal box ever waits for a person.
+
+#include "app/Program.h"
+#include "platform/Platform.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace qv::test {
+
+struct ShownBox {
+    QString text;
+    int style = 0;
+    QString title;
+};
+
+struct ShownNotice {
+    QString title;
+    QString portuguese;
+    QString english;
+    QString spanish;
+};
+
+class FakeDialogs : public Dialogs {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override;
+    void notice(const QString& title, const QString& portuguese, const QString& english,
+                const QString& spanish) override;
+
+    // Answers for Yes/No boxes, in order; when empty, Yes/No boxes answer No.
+    QQueue<int> answers;
+    QList<ShownBox> boxes;
+    QList<ShownNotice> notices;
+    // Runs while a box is "open", to look at the program's state at that moment.
+    std::function<void(const ShownBox&)> onBox;
+};
+
+class FakeShell : public Shell {
+public:
+    void openUrl(const QUrl& url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+class FakeClock : public Clock {
+public:
+    QDateTime now() const override { return current; }
+    QDateTime current = QDateTime(QDate(2026, 12, 5), QTime(7, 30, 0));
+};
+
+// Program, settings and Desktop folders inside one temporary folder.
+class FakeFolders : public Folders {
+public:
+    FakeFolders();
+    QString programFolder() const override { return program; }
+    QString settingsFolder() const override { return program; }
+    QString desktopFolder() const override { return desktop; }
+
+    QTemporaryDir root;
+    QString program;
+    QString desktop;
+};
+
+class FakeTerminator : public Terminator {
+public:
+    void endProgram(int exitStatus) override;
+    bool ended() const { return !statuses.isEmpty(); }
+    QList<int> statuses;
+    std::function<void(int)> onEnd;
+};
+
+class FakeSerialLine : public SerialLine {
+    Q_OBJECT
+public:
+    SerialOpenResult open(const QString& portPath) override;
+    bool isOpen() const override { return m_open; }
+    void close() override;
+    QByteArray readAll() override;
+    bool hasFailed() const override { return m_failed; }
+
+    // Script: the result of the next open() calls, in order (default: opened).
+    QQueue<SerialOpenResult> openResults;
+    // Bytes the "device" has sent and that wait to be read.
+    QByteArray pending;
+    // Makes the line fail as a pulled cable does.
+    void fail();
+
+    QStringList openedPaths;
+    int closeCount = 0;
+
+private:
+    bool m_open = false;
+    bool m_failed = false;
+};
+
+class FakeSerialBackend : public SerialBackend {
+public:
+    QList<SerialPortEntry> availablePorts() const override { return ports; }
+    SerialLine& line() override { return fakeLine; }
+    QList<SerialPortEntry> ports;
+    FakeSerialLine fakeLine;
+};
+
+class FakeHttp : public HttpClient {
+public:
+    QString fetch(const HttpRequest& request) override;
+    void fetchAsync(const HttpRequest& request, QObject* context,
+                    std::function<void(const QString&)> done) override;
+
+    // Answer by exact URL; anything not scripted answers the empty text.
+    std::map<QString, QString> answers;
+    // When set, answers every request instead of the map.
+    std::function<QString(const HttpRequest&)> responder;
+    QList<HttpRequest> requests;
+
+private:
+    QString answer(const HttpRequest& request);
+};
+
+// The whole outside world scripted, and a Program over it.
+class FakePlatform {
+public:
+    FakePlatform();
+    Platform platform();
+    static Settings testSettings();
+
+    FakeDialogs dialogs;
+    FakeShell shell;
+    FakeClock clock;
+    FakeFolders folders;
+    FakeTerminator terminator;
+    FakeSerialBackend serial;
+    FakeHttp http;
+};
+
+// A Program over a FakePlatform, language Portuguese and version "2.0".
+struct FakeProgram {
+    FakeProgram();
+    FakePlatform outside;
+    Program program;
+    AppState& state() { return program.state; }
+};
+
+}  // namespace qv::test
