@@ -1,34 +1,72 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMap>
+#include <QPixmap>
+#include <QPointer>
 
+class QComboBox;
+class QFrame;
+class QLabel;
 class QMdiArea;
+class QPushButton;
+class QToolButton;
 
 namespace qv {
 
 class Program;
 
-// Inicial: the main frame window. Its client area holds the console window.
+// Inicial: the main frame window. A toolbar strip with the port and model panel,
+// the client area that holds the console window, and a status strip.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(Program& program, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Shows the window, running the load steps first (MDIForm_Load).
+    // Shows the window, running the load steps first.
     void showAndLoad();
+
+    // Relabels the window in the current language.
+    void Traducao_Form();
+    // A toolbar click: the clock check first, then the button's action.
+    void Botoes_Click(int index);
 
     QMdiArea* mdiArea() const { return m_mdi; }
     Program& program() const { return m_program; }
+    QToolButton* toolbarButton(int index) const { return m_buttons.value(index); }
+    // Where the background logo's top-left corner stands in the client area.
+    QPoint logoTopLeft() const;
+    static QSize logoSize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildToolbar(QWidget* strip);
+    void buildStatusStrip(QWidget* strip);
+    void fillModelList();
     void MDIForm_Load();
 
     Program& m_program;
-    QMdiArea* m_mdi;
+    QMdiArea* m_mdi = nullptr;
+    QPixmap m_logo;
+
+    QFrame* m_framePorta = nullptr;
+    QLabel* m_lbFramePorta = nullptr;
+    QComboBox* m_cbPortas = nullptr;
+    QLabel* m_imgAtualizarPortas = nullptr;
+    QLabel* m_lbModelo = nullptr;
+    QComboBox* m_cbModelos = nullptr;
+    QMap<int, QToolButton*> m_buttons;
+    QPushButton* m_command2 = nullptr;
+
+    QLabel* m_imgStatus = nullptr;
+    QLabel* m_st1 = nullptr;
+    QLabel* m_lbDataPanic = nullptr;
+    QLabel* m_st2 = nullptr;
+    QLabel* m_st3 = nullptr;
 };
 
 }  // namespace qv

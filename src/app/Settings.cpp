@@ -20,12 +20,10 @@ Settings Settings::fromEnvironment()
     const QString service = qEnvironmentVariable("QUILLON_SERVICE_URL");
     if (!service.isEmpty()) {
         s.serviceUrl = service;
-        while (s.serviceUrl.endsWith(QLatin1Char('/')))
-            s.serviceUrl.chop(1);
+        while (s.serviceUrl.endsWith(QLatin1Char('/'))) s.serviceUrl.chop(1);
     }
     const QString probe = qEnvironmentVariable("QUILLON_PROBE_URL");
-    if (!probe.isEmpty())
-        s.probeUrl = probe;
+    if (!probe.isEmpty()) s.probeUrl = probe;
     return s;
 }
 

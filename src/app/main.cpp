@@ -1,9 +1,9 @@
+#include <QApplication>
+
 #include "app/MainWindow.h"
 #include "app/Program.h"
 #include "app/Startup.h"
 #include "platform/QtPlatform.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -14,7 +14,6 @@ int main(int argc, char* argv[])
     qv::QtPlatform outside;
     qv::Program program(outside.platform(), qv::Settings::fromEnvironment());
     std::unique_ptr<qv::MainWindow> window = qv::Main(program);
-    if (!window)
-        return 1;
+    if (!window) return 1;
     return QApplication::exec();
 }

@@ -1,9 +1,9 @@
 #include "i18n/LanguageSetting.h"
 
+#include <QFile>
+
 #include "app/AppState.h"
 #include "platform/Folders.h"
-
-#include <QFile>
 
 namespace qv {
 
@@ -17,12 +17,11 @@ QString LanguageSetting::path() const
 std::uint8_t LanguageSetting::languageOf(const QByteArray& content)
 {
     // Only the first line counts, and only CR ends it: an LF stays part of the line.
-    QByteArray line = content.left(content.indexOf('\r') < 0 ? content.size() : content.indexOf('\r'));
+    QByteArray line =
+        content.left(content.indexOf('\r') < 0 ? content.size() : content.indexOf('\r'));
     line.replace(' ', QByteArray());
-    if (line == "2")
-        return 2;
-    if (line == "3")
-        return 3;
+    if (line == "2") return 2;
+    if (line == "3") return 3;
     return 1;
 }
 
@@ -39,8 +38,7 @@ void LanguageSetting::load(AppState& state) const
 void LanguageSetting::save(int languageNumber) const
 {
     QFile file(path());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
     file.write(" " + QByteArray::number(languageNumber) + " \r\n");
 }
 

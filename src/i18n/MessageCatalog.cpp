@@ -1,11 +1,11 @@
 #include "i18n/MessageCatalog.h"
 
+#include <QStringList>
+#include <array>
+
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "platform/Dialogs.h"
-
-#include <QStringList>
-#include <array>
 
 namespace qv {
 
@@ -15,10 +15,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 using Texts = std::array<QString, 3>;  // Portuguese, English, Spanish
 
-QString joined(const QStringList& parts, const QString& separator)
-{
-    return parts.join(separator);
-}
+QString joined(const QStringList& parts, const QString& separator) { return parts.join(separator); }
 
 }  // namespace
 
@@ -49,46 +46,52 @@ void MessageCatalog::ShowCatalogMessage(const QString& key) const
             "1. Asegúrese de que la BOX esté conectada con la computadora y el iPhxne.\r\n"
             "2. Compruebe que BOX está seleccionado en COM PORT correctamente.\r\n"
             "3. Asegúrate de que tu iPhxne esté encendido y en modo Púrpura.");
-        m_dialogs.notice(QStringLiteral("Erro ao conectar / Error connecting / Error al conectar"), br,
-                         en, es);
+        m_dialogs.notice(QStringLiteral("Erro ao conectar / Error connecting / Error al conectar"),
+                         br, en, es);
         return;
     }
     if (key == QLatin1String("MSG_PORTA_EM_USO")) {
-        const QString br =
-            QStringLiteral("Porta de Comunicação Serial ( ") + N() +
-            QStringLiteral(" ) em uso por outro aplicativo.\r\n\r\n"
-                           "-> Finalize qualquer outro software que possa estar usando a porta "
-                           "serial selecionada\r\n"
-                           "(JCx / iRepayr / Magic / Outras...) e tente novamente.");
+        const QString br = QStringLiteral("Porta de Comunicação Serial ( ") + N() +
+                           QStringLiteral(
+                               " ) em uso por outro aplicativo.\r\n\r\n"
+                               "-> Finalize qualquer outro software que possa estar usando a porta "
+                               "serial selecionada\r\n"
+                               "(JCx / iRepayr / Magic / Outras...) e tente novamente.");
         const QString en =
             QStringLiteral("Serial Communication Port ( ") + N() +
-            QStringLiteral(" ) in use by another application.\r\n\r\n"
-                           "-> Quit any other software that may be using the selected serial port\r\n"
-                           "(JCx / iRepayr / Magic / Others...)and try again.");
+            QStringLiteral(
+                " ) in use by another application.\r\n\r\n"
+                "-> Quit any other software that may be using the selected serial port\r\n"
+                "(JCx / iRepayr / Magic / Others...)and try again.");
         const QString es =
             QStringLiteral("Puerto de comunicación serie ( ") + N() +
-            QStringLiteral(" ) en uso por otra aplicación.\r\n\r\n"
-                           "-> Salga de cualquier otro software que pueda estar usando el puerto "
-                           "serie seleccionado\r\n"
-                           "(JCx / iRepayr / Magic / Otros...) y inténtelo de nuevo.");
-        m_dialogs.notice(QStringLiteral("Porta Serial em uso por outro software. Port Serial in use "
-                                        "by another application."),
-                         br, en, es);
+            QStringLiteral(
+                " ) en uso por otra aplicación.\r\n\r\n"
+                "-> Salga de cualquier otro software que pueda estar usando el puerto "
+                "serie seleccionado\r\n"
+                "(JCx / iRepayr / Magic / Otros...) y inténtelo de nuevo.");
+        m_dialogs.notice(
+            QStringLiteral("Porta Serial em uso por outro software. Port Serial in use "
+                           "by another application."),
+            br, en, es);
         return;
     }
     if (key == QLatin1String("MSG_PORTA_INVALIDA")) {
         const QString br = QStringLiteral("Porta de Comunicação Serial ( ") + N() +
-                           QStringLiteral(" ) inválida.\r\n"
-                                          "-> Tente alterar a entrada USB e teste novamente.\r\n"
-                                          "-> Atualize os drivers");
+                           QStringLiteral(
+                               " ) inválida.\r\n"
+                               "-> Tente alterar a entrada USB e teste novamente.\r\n"
+                               "-> Atualize os drivers");
         const QString en = QStringLiteral("Serial Communication Port ( ") + N() +
-                           QStringLiteral(" ) invalid.\r\n"
-                                          "-> Change USB port and try again.\r\n"
-                                          "-> Update drivers");
+                           QStringLiteral(
+                               " ) invalid.\r\n"
+                               "-> Change USB port and try again.\r\n"
+                               "-> Update drivers");
         const QString es = QStringLiteral("Puerto de comunicación Serie ( ") + N() +
-                           QStringLiteral(" ) inválido.\r\n"
-                                          "-> Cambie el puerto USB y vuelva a intentarlo.\r\n"
-                                          "-> Actualizar el controladores Drivers");
+                           QStringLiteral(
+                               " ) inválido.\r\n"
+                               "-> Cambie el puerto USB y vuelva a intentarlo.\r\n"
+                               "-> Actualizar el controladores Drivers");
         m_dialogs.notice(QStringLiteral("Porta inválida - Port invalid - Puerto inválido"), br, en,
                          es);
         return;
@@ -115,7 +118,8 @@ void MessageCatalog::ShowCatalogMessage(const QString& key) const
         text = {joined({QStringLiteral("Não foi possível se comunicar com o servidor"),
                         QStringLiteral("Principais causas:"),
                         QStringLiteral("1. Verifique se a versão do Pellmark Varda está atualizada "
-                                       "através do nosso site ") + site,
+                                       "através do nosso site ") +
+                            site,
                         QStringLiteral("2. Caso esteja atualizada, verifique se sua internet está "
                                        "funcionando normalmente, sem bloqueios de firewall ou "
                                        "software de segurança."),
@@ -127,7 +131,8 @@ void MessageCatalog::ShowCatalogMessage(const QString& key) const
                 joined({QStringLiteral("Could not communicate with server"),
                         QStringLiteral("Main causes:"),
                         QStringLiteral("1. Check that the version of Pellmark Varda is updated "
-                                       "through our website ") + site,
+                                       "through our website ") +
+                            site,
                         QStringLiteral("2. If it is up to date, make sure your internet is working "
                                        "normally, without firewall or security software blocks."),
                         QStringLiteral("3. It may also happen that our server is currently "
@@ -138,7 +143,8 @@ void MessageCatalog::ShowCatalogMessage(const QString& key) const
                 joined({QStringLiteral("No se pudo comunicar con el servidor"),
                         QStringLiteral("Causas principales:"),
                         QStringLiteral("1. Verifique que la versión de Pellmark Varda esté "
-                                       "actualizada a través de nuestro sitio web ") + site,
+                                       "actualizada a través de nuestro sitio web ") +
+                            site,
                         QStringLiteral("2. Si está actualizado, asegúrese de que su Internet "
                                        "funcione normalmente, sin firewall ni bloqueos de software "
                                        "de seguridad"),
@@ -151,12 +157,13 @@ void MessageCatalog::ShowCatalogMessage(const QString& key) const
                    QStringLiteral(" Failed to communicate with server"),
                    QStringLiteral("Error al comunicarse con el servidor")};
     } else if (key == QLatin1String("TEMPO_OF")) {
-        text = {QStringLiteral("Banco de dados atualizado!\r\nVerifique a data de seu computador!\r\n"
-                               "E inicie novamente o sistema."),
-                QStringLiteral("Updated database!\r\nCheck the date of your computer!\r\n"
-                               "And restart the system."),
-                QStringLiteral("Base de datos actualizada!\r\nVerifique la fecha de su "
-                               "computadora!\r\nY reinicie el sistema.")};
+        text = {
+            QStringLiteral("Banco de dados atualizado!\r\nVerifique a data de seu computador!\r\n"
+                           "E inicie novamente o sistema."),
+            QStringLiteral("Updated database!\r\nCheck the date of your computer!\r\n"
+                           "And restart the system."),
+            QStringLiteral("Base de datos actualizada!\r\nVerifique la fecha de su "
+                           "computadora!\r\nY reinicie el sistema.")};
         caption = {QStringLiteral("Update!"), QStringLiteral("Update!"), QStringLiteral("Update!")};
     } else if (key == QLatin1String("SEM_PORTA")) {
         text = {QStringLiteral("Selecione uma Porta Serial válida\r\n"
@@ -174,8 +181,7 @@ void MessageCatalog::ShowCatalogMessage(const QString& key) const
     }
 
     const int language = m_state.languageId;
-    if (language < 1 || language > 3)
-        return;
+    if (language < 1 || language > 3) return;
     const auto i = static_cast<std::size_t>(language - 1);
     m_dialogs.messageBox(text[i], style, caption[i]);
 }

@@ -1,11 +1,11 @@
 #include "i18n/TextCatalog.h"
 
+#include <QHash>
+#include <array>
+
 #include "app/AppState.h"
 #include "app/Settings.h"
 #include "platform/Dialogs.h"
-
-#include <QHash>
-#include <array>
 
 namespace qv {
 
@@ -99,8 +99,7 @@ const QHash<QString, const Entry*>& index()
 {
     static const QHash<QString, const Entry*> byKey = [] {
         QHash<QString, const Entry*> h;
-        for (const Entry& e : kEntries)
-            h.insert(QString::fromUtf8(e.key), &e);
+        for (const Entry& e : kEntries) h.insert(QString::fromUtf8(e.key), &e);
         return h;
     }();
     return byKey;
@@ -173,10 +172,7 @@ QString TextCatalog::separatorLine()
     return QStringLiteral("  ") + QString(162, QLatin1Char('-'));
 }
 
-int TextCatalog::keyCount()
-{
-    return static_cast<int>(std::size(kEntries));
-}
+int TextCatalog::keyCount() { return static_cast<int>(std::size(kEntries)); }
 
 QString TextCatalog::usageText(int language) const
 {
@@ -186,12 +182,13 @@ QString TextCatalog::usageText(int language) const
     const QString gap = crlf + crlf;
     const QString S = separatorLine();
     QString t = S + gap + QString::fromUtf8(u.heading);
-    for (const char* step : u.steps)
-        t += gap + QString::fromUtf8(step);
-    t += gap + QString::fromUtf8(u.lastStepBeforeSite) + site + QString::fromUtf8(u.lastStepAfterSite);
+    for (const char* step : u.steps) t += gap + QString::fromUtf8(step);
+    t += gap + QString::fromUtf8(u.lastStepBeforeSite) + site +
+         QString::fromUtf8(u.lastStepAfterSite);
     t += gap + crlf + QString::fromUtf8(u.remarks);
     t += gap + QString::fromUtf8(u.remark1);
-    t += gap + QString::fromUtf8(u.remark2BeforeSite) + site + QString::fromUtf8(u.remark2AfterSite);
+    t +=
+        gap + QString::fromUtf8(u.remark2BeforeSite) + site + QString::fromUtf8(u.remark2AfterSite);
     t += gap + S;
     return t;
 }
@@ -204,10 +201,8 @@ QString TextCatalog::TextFor(const QString& key) const
         return QStringLiteral("NÃO LOCALIZADO");
     }
     const int language = m_state.languageId;
-    if (language < 1 || language > 3)
-        return QString();
-    if (key == kUsageKey)
-        return usageText(language);
+    if (language < 1 || language > 3) return QString();
+    if (key == kUsageKey) return usageText(language);
     return QString::fromUtf8(entry->text[static_cast<std::size_t>(language - 1)]);
 }
 

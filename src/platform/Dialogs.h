@@ -6,10 +6,10 @@ namespace qv {
 
 // Message box styles and answers, with the values the rest of the program uses.
 enum MessageStyle : int {
-    StylePlain = 0,         // OK button, no icon
-    StyleCritical = 16,     // OK button, critical (stop) icon
+    StylePlain = 0,           // OK button, no icon
+    StyleCritical = 16,       // OK button, critical (stop) icon
     StyleYesNoQuestion = 36,  // Yes and No buttons, question icon
-    StyleInformation = 64,  // OK button, information icon
+    StyleInformation = 64,    // OK button, information icon
 };
 
 enum MessageAnswer : int {

@@ -1,9 +1,5 @@
 #include "platform/QtPlatform.h"
 
-#include "platform/QtHttpClient.h"
-#include "platform/QtSerialBackend.h"
-#include "windows/NoticeWindow.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -11,9 +7,12 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/QtHttpClient.h"
+#include "platform/QtSerialBackend.h"
+#include "windows/NoticeWindow.h"
 
 namespace qv {
 
@@ -23,18 +22,18 @@ int QtDialogs::messageBox(const QString& text, int style, const QString& title)
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     box.setText(text);
     switch (style) {
-    case StyleCritical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case StyleInformation:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case StyleYesNoQuestion:
-        box.setIcon(QMessageBox::Question);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
+        case StyleCritical:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case StyleInformation:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case StyleYesNoQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        default:
+            box.setIcon(QMessageBox::NoIcon);
+            break;
     }
     if (style == StyleYesNoQuestion) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -54,20 +53,11 @@ void QtDialogs::notice(const QString& title, const QString& portuguese, const QS
     window.exec();
 }
 
-void QtShell::openUrl(const QUrl& url)
-{
-    QDesktopServices::openUrl(url);
-}
+void QtShell::openUrl(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-QDateTime SystemClock::now() const
-{
-    return QDateTime::currentDateTime();
-}
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
 
-QString QtFolders::programFolder() const
-{
-    return QCoreApplication::applicationDirPath();
-}
+QString QtFolders::programFolder() const { return QCoreApplication::applicationDirPath(); }
 
 QString QtFolders::settingsFolder() const
 {
@@ -83,8 +73,7 @@ QString QtFolders::settingsFolder() const
 QString QtFolders::desktopFolder() const
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     return folder;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Platform.h"
-
 #include <memory>
+
+#include "platform/Platform.h"
 
 namespace qv {
 

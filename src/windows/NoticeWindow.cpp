@@ -1,10 +1,10 @@
 #include "windows/NoticeWindow.h"
 
-#include "app/Twips.h"
-#include "windows/Pictures.h"
-
 #include <QLabel>
 #include <QPushButton>
+
+#include "app/Twips.h"
+#include "windows/Pictures.h"
 
 namespace qv {
 
@@ -53,8 +53,8 @@ NoticeWindow::NoticeWindow(QWidget* parent) : QDialog(parent)
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void NoticeWindow::setTexts(const QString& title, const QString& portuguese,
-                            const QString& english, const QString& spanish)
+void NoticeWindow::setTexts(const QString& title, const QString& portuguese, const QString& english,
+                            const QString& spanish)
 {
     m_infoBr->setText(portuguese);
     m_infoEn->setText(english);

@@ -7,10 +7,7 @@
 namespace qv {
 namespace Pictures {
 
-QString path(const QString& name)
-{
-    return QStringLiteral(":/assets/%1.svg").arg(name);
-}
+QString path(const QString& name) { return QStringLiteral(":/assets/%1.svg").arg(name); }
 
 QPixmap pixmap(const QString& name, const QSize& size)
 {
@@ -26,10 +23,7 @@ QPixmap pixmap(const QString& name, const QSize& size)
     return picture;
 }
 
-QIcon icon(const QString& name)
-{
-    return QIcon(path(name));
-}
+QIcon icon(const QString& name) { return QIcon(path(name)); }
 
 namespace {
 

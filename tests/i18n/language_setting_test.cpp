@@ -1,8 +1,9 @@
-#include "support/FakePlatform.h"
-
-#include <QFile>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <QFile>
+
+#include "support/FakePlatform.h"
 
 namespace qv::test {
 namespace {
@@ -55,8 +56,7 @@ TEST(LanguageFile, MissingFileGivesPortugueseAndIsNotCreated)
 
 TEST(LanguageFile, UnreadableFileGivesPortuguese)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
     FakeProgram p;
     QFile file(p.program.languageSetting.path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -1,6 +1,6 @@
-#include "support/FakePlatform.h"
-
 #include <gtest/gtest.h>
+
+#include "support/FakePlatform.h"
 
 namespace qv::test {
 namespace {
@@ -36,7 +36,8 @@ const TextCase kSample[] = {
     {"Atualização disponivel", "Nova atualização disponível. Deseja atualizar agora?",
      "New update available. Do you want to update now?",
      "Nueva actualización disponible. Quieres actualizar ahora?"},
-    {"MSG_UPDATE_OBRIGATORIA", "Atualização obrigatória para continuar\r\n  utilizando o aplicativo",
+    {"MSG_UPDATE_OBRIGATORIA",
+     "Atualização obrigatória para continuar\r\n  utilizando o aplicativo",
      "Mandatory update to continue using the application",
      "Actualización obligatoria para seguir usando la aplicación"},
     {"InfoUsoVideo", "Vídeo demonstrativo no Youtube! Clique Aqui",
@@ -57,16 +58,51 @@ TEST(TextCatalog, SampleTextsInEveryLanguage)
 
 TEST(TextCatalog, EveryKeyIsKnownAndTranslated)
 {
-    const char* keys[] = {
-        "Porta COM", "Tensões", "Porta COM de comunicação com o dispositivo", "Conectado",
-        "AnalisarOnline", "VersaoBeta", "BaseDados", "Conectar", "Conectando", "Sobre", "Versão",
-        "Desenvolvido por", "Soft_Reg", "Autorais", "Informações adicionais", "MANUTENCAO_SERVER",
-        "MSG_UPDATE_OBRIGATORIA", "Atualização disponivel", "Manutenção",
-        "MSG_UPDATE_OBRIGATORIA_TITULO", "Atualização", "Modelo", "CONTRIBUIR", "Selecione",
-        "SelecioneModelo", "Limpar", "Encontrado", "Salvar", "Iniciar", "Parar", "ArquivoSalvo",
-        "PossiveisFalhas", "Desconectar", "Desconectado", "Desconectando", "Idiomas disponiveis",
-        "Processando", "Carregando", "Idioma", "INGLÊS", "ESPANHOL", "PORTUGUÊS", "InfoUsoConsole",
-        "AguardandoDevice", "InfoUsoVideo"};
+    const char* keys[] = {"Porta COM",
+                          "Tensões",
+                          "Porta COM de comunicação com o dispositivo",
+                          "Conectado",
+                          "AnalisarOnline",
+                          "VersaoBeta",
+                          "BaseDados",
+                          "Conectar",
+                          "Conectando",
+                          "Sobre",
+                          "Versão",
+                          "Desenvolvido por",
+                          "Soft_Reg",
+                          "Autorais",
+                          "Informações adicionais",
+                          "MANUTENCAO_SERVER",
+                          "MSG_UPDATE_OBRIGATORIA",
+                          "Atualização disponivel",
+                          "Manutenção",
+                          "MSG_UPDATE_OBRIGATORIA_TITULO",
+                          "Atualização",
+                          "Modelo",
+                          "CONTRIBUIR",
+                          "Selecione",
+                          "SelecioneModelo",
+                          "Limpar",
+                          "Encontrado",
+                          "Salvar",
+                          "Iniciar",
+                          "Parar",
+                          "ArquivoSalvo",
+                          "PossiveisFalhas",
+                          "Desconectar",
+                          "Desconectado",
+                          "Desconectando",
+                          "Idiomas disponiveis",
+                          "Processando",
+                          "Carregando",
+                          "Idioma",
+                          "INGLÊS",
+                          "ESPANHOL",
+                          "PORTUGUÊS",
+                          "InfoUsoConsole",
+                          "AguardandoDevice",
+                          "InfoUsoVideo"};
     EXPECT_EQ(std::size(keys), static_cast<std::size_t>(TextCatalog::keyCount()));
     FakeProgram p;
     for (const char* key : keys) {
@@ -105,7 +141,8 @@ TEST(TextCatalog, UnknownKeysShowTheBoxAndGiveNotFound)
 TEST(TextCatalog, UpdateNoticeHasOneLineBreakOnlyInPortuguese)
 {
     FakeProgram p;
-    EXPECT_EQ(text(p, 1, QStringLiteral("MSG_UPDATE_OBRIGATORIA")).count(QStringLiteral("\r\n")), 1);
+    EXPECT_EQ(text(p, 1, QStringLiteral("MSG_UPDATE_OBRIGATORIA")).count(QStringLiteral("\r\n")),
+              1);
     EXPECT_EQ(text(p, 2, QStringLiteral("MSG_UPDATE_OBRIGATORIA")).count(QLatin1Char('\n')), 0);
     EXPECT_EQ(text(p, 3, QStringLiteral("MSG_UPDATE_OBRIGATORIA")).count(QLatin1Char('\n')), 0);
 }
@@ -129,10 +166,10 @@ TEST(TextCatalog, UsageTextStructureInEveryLanguage)
         const QStringList lines = usage.split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 22);
         for (int i = 1; i < lines.size() - 1; ++i) {
-            if (lines[i].isEmpty())
-                continue;
+            if (lines[i].isEmpty()) continue;
             const bool spanishLastRemark = language == 3 && i == 19;
-            EXPECT_TRUE(lines[i].startsWith(spanishLastRemark ? QStringLiteral(" (") : QStringLiteral("  ")))
+            EXPECT_TRUE(lines[i].startsWith(spanishLastRemark ? QStringLiteral(" (")
+                                                              : QStringLiteral("  ")))
                 << language << ":" << i << " " << lines[i].toStdString();
         }
         // Same key, same language, same text: the console finds it again by search.
@@ -144,11 +181,12 @@ TEST(TextCatalog, UsageTextNamesTheSiteWhereMarked)
 {
     FakeProgram p;
     const QString site = FakePlatform::testSettings().analysisSite.toUpper();
-    EXPECT_TRUE(text(p, 2, QStringLiteral("InfoUsoConsole"))
-                    .contains(QStringLiteral("  5. AFTER READING, CLICK ON 'SAVE .TXT FILE', GO TO ") +
-                              site +
-                              QStringLiteral(" WEBSITE AND SEND THE SAVED FILE FOR QUILLON PANIC "
-                                             "ANALYSIS\r\n")));
+    EXPECT_TRUE(
+        text(p, 2, QStringLiteral("InfoUsoConsole"))
+            .contains(QStringLiteral("  5. AFTER READING, CLICK ON 'SAVE .TXT FILE', GO TO ") +
+                      site +
+                      QStringLiteral(" WEBSITE AND SEND THE SAVED FILE FOR QUILLON PANIC "
+                                     "ANALYSIS\r\n")));
     EXPECT_TRUE(text(p, 1, QStringLiteral("InfoUsoConsole"))
                     .contains(QStringLiteral("ENVIAR OS DADOS PARA O SITE ") + site +
                               QStringLiteral(")\r\n")));

@@ -8,10 +8,8 @@ namespace qv::test {
 int FakeDialogs::messageBox(const QString& text, int style, const QString& title)
 {
     boxes.append(ShownBox{text, style, title});
-    if (onBox)
-        onBox(boxes.last());
-    if (style == StyleYesNoQuestion)
-        return answers.isEmpty() ? AnswerNo : answers.dequeue();
+    if (onBox) onBox(boxes.last());
+    if (style == StyleYesNoQuestion) return answers.isEmpty() ? AnswerNo : answers.dequeue();
     return AnswerOk;
 }
 
@@ -32,16 +30,14 @@ FakeFolders::FakeFolders()
 void FakeTerminator::endProgram(int exitStatus)
 {
     statuses.append(exitStatus);
-    if (onEnd)
-        onEnd(exitStatus);
+    if (onEnd) onEnd(exitStatus);
 }
 
 SerialOpenResult FakeSerialLine::open(const QString& portPath)
 {
     openedPaths.append(portPath);
     SerialOpenResult result{SerialOpenResult::Opened, QString(), 0};
-    if (!openResults.isEmpty())
-        result = openResults.dequeue();
+    if (!openResults.isEmpty()) result = openResults.dequeue();
     m_open = result.outcome == SerialOpenResult::Opened;
     m_failed = false;
     return result;
@@ -62,8 +58,7 @@ QByteArray FakeSerialLine::readAll()
 
 void FakeSerialLine::fail()
 {
-    if (m_failed)
-        return;
+    if (m_failed) return;
     m_failed = true;
     Q_EMIT failed();
 }
@@ -71,16 +66,12 @@ void FakeSerialLine::fail()
 QString FakeHttp::answer(const HttpRequest& request)
 {
     requests.append(request);
-    if (responder)
-        return responder(request);
+    if (responder) return responder(request);
     const auto it = answers.find(request.url.toString());
     return it == answers.end() ? QString() : it->second;
 }
 
-QString FakeHttp::fetch(const HttpRequest& request)
-{
-    return answer(request);
-}
+QString FakeHttp::fetch(const HttpRequest& request) { return answer(request); }
 
 void FakeHttp::fetchAsync(const HttpRequest& request, QObject* context,
                           std::function<void(const QString&)> done)
@@ -88,7 +79,11 @@ void FakeHttp::fetchAsync(const HttpRequest& request, QObject* context,
     const QString text = answer(request);
     QPointer<QObject> guard(context);
     QMetaObject::invokeMethod(
-        context, [guard, done, text] { if (guard) done(text); }, Qt::QueuedConnection);
+        context,
+        [guard, done, text] {
+            if (guard) done(text);
+        },
+        Qt::QueuedConnection);
 }
 
 FakePlatform::FakePlatform() = default;

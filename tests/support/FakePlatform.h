@@ -3,9 +3,6 @@
 // Scripted doubles for the outside world: they answer from a script and
 // record every call, and no modal box ever waits for a person.
 
-#include "app/Program.h"
-#include "platform/Platform.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QList>
@@ -16,6 +13,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+#include "app/Program.h"
+#include "platform/Platform.h"
 
 namespace qv::test {
 

@@ -1,6 +1,7 @@
 // Runs GoogleTest inside a QApplication (offscreen under CTest).
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
