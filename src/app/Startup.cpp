@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Program.h"
+#include "online/StartupChecks.h"
 
 namespace qv {
 
@@ -9,6 +10,9 @@ std::unique_ptr<MainWindow> Main(Program& program)
 {
     program.languageSetting.load(program.state);
     program.state.appVersion = QStringLiteral("2.0");
+    // Either check may end the program (no internet, or the service says no).
+    if (!ProbeInternet(program) || !CheckService(program))
+        return nullptr;
 
     auto window = std::make_unique<MainWindow>(program);
     window->showAndLoad();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace qv {
+
+class Program;
+
+// The start-up checks against the internet and the product's web service, and the
+// clock check of the toolbar. Each returns whether the program may go on: false
+// means it showed its message and ended the program (exit status 1) through the
+// Terminator, and the caller must return at once.
+
+// Fetches the probe page; no answer at all (the empty text) means no internet:
+// "MSG_INTERNET_GERAL", then the end. Any text, even an error page, passes.
+bool ProbeInternet(Program& program);
+
+// Asks the service whether this version may run (GET, then a fresh POST when the
+// answer holds no "[i]"), stores the server's day of the month in ServerDay and acts
+// on the status word: maintenance and mandatory update notices, the optional update
+// question, or nothing.
+bool CheckService(Program& program);
+
+// One of the service's notice texts (1 update, 2 maintenance) in the current
+// language: empty or CR LF CR LF and the text. Nothing when it failed (the request
+// failed, or the text's bounds are impossible): the notice that wanted it is not shown.
+std::optional<QString> LoadServerTexts(Program& program, int number);
+
+// Days between `today` and the nearest date whose day of the month is `serverDay`
+// (in today's month, the one before or the one after; months without that day are
+// skipped). Nothing when `serverDay` is not a day of the month (empty, not a decimal
+// number, or outside 1 to 31).
+std::optional<int> ClockDayDistance(const QDate& today, const QString& serverDay);
+
+// At every toolbar click: the computer's date must lie within 3 days of the server's
+// day of the month. Days 1 and 2 of a month, and a server day that is no day of the
+// month, always pass. Otherwise "TEMPO_OF", then the end.
+bool CheckClockDay(Program& program);
+
+}  // namespace qv

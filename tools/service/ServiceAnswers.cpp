@@ -1,0 +1,157 @@
+#include "ServiceAnswers.h"
+
+namespace qvservice {
+
+namespace {
+
+const QString kProductSite = QStringLiteral("https://" QUILLON_PRODUCT_SITE);
+const QString kAnalysisSite = QStringLiteral("https://" QUILLON_ANALYSIS_SITE "/");
+
+QByteArray statusAnswer(const QDate& today)
+{
+    return (QStringLiteral("[i]OK[/i]") + QStringLiteral("[pg_u]") + kProductSite +
+            QStringLiteral("/download[/pg_u]") + QStringLiteral("[pg_m]") + kProductSite +
+            QStringLiteral("/maintenance[/pg_m]") + QStringLiteral("[dt]") +
+            today.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("[/dt]") +
+            QStringLiteral("[dia]") + QString::number(today.day()) + QStringLiteral("[/dia]"))
+        .toUtf8();
+}
+
+// One character (a blank) follows each opening tag: readers skip it.
+QByteArray updateText()
+{
+    return QStringLiteral(
+               "[BR] Uma nova versão do Quillon Varda está disponível no nosso site.[/BR]\r\n"
+               "[EN] A new version of Quillon Varda is available on our web site.[/EN]\r\n"
+               "[ES] Una nueva versión de Quillon Varda está disponible en nuestro sitio "
+               "web.[/ES]\r\n")
+        .toUtf8();
+}
+
+QByteArray maintenanceText()
+{
+    return QStringLiteral(
+               "[BR] O serviço está em manutenção programada. Tente novamente mais tarde.[/BR]\r\n"
+               "[EN] The service is under scheduled maintenance. Please try again later.[/EN]\r\n"
+               "[ES] El servicio está en mantenimiento programado. Inténtelo de nuevo más "
+               "tarde.[/ES]\r\n")
+        .toUtf8();
+}
+
+QString linkValue(int n)
+{
+    switch (n) {
+        case 1:
+        case 2:
+            return kProductSite + QLatin1Char('/');
+        case 3:
+            return kProductSite + QStringLiteral("/videos");
+        case 11:
+            return kProductSite + QStringLiteral("/social");
+        case 12:
+            return kProductSite + QStringLiteral("/channel");
+        case 15:
+            return kAnalysisSite;
+        default:
+            return kProductSite + QStringLiteral("/link/") + QString::number(n);
+    }
+}
+
+QByteArray linkList()
+{
+    QString text;
+    for (int n = 1; n <= 20; ++n) {
+        const QString number = QString::number(n);
+        text += QStringLiteral("[PG") + number + QLatin1Char(']') + linkValue(n) +
+                QStringLiteral("[/PG") + number + QStringLiteral("]\r\n");
+    }
+    return text.toUtf8();
+}
+
+void appendEscaped(QByteArray& line, const QByteArray& text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\r')
+            line += "\\r";
+        else if (c == '\n')
+            line += "\\n";
+        else if (c == '\t')
+            line += "\\t";
+        else if (c == '\\')
+            line += "\\\\";
+        else if (byte < 0x20 || byte == 0x7f)
+            line += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+        else
+            line += c;
+    }
+}
+
+}  // namespace
+
+QString answerFileFor(const QString& path)
+{
+    if (path == QLatin1String("/status")) return QStringLiteral("status.txt");
+    if (path == QLatin1String("/status-post")) return QStringLiteral("status-post.txt");
+    if (path == QLatin1String("/texts/update")) return QStringLiteral("texts-update.txt");
+    if (path == QLatin1String("/texts/maintenance")) return QStringLiteral("texts-maintenance.txt");
+    if (path == QLatin1String("/links")) return QStringLiteral("links.txt");
+    if (path == QLatin1String("/probe")) return QStringLiteral("probe.txt");
+    return QString();
+}
+
+Answer builtInAnswer(const QString& path, const QDate& today)
+{
+    Answer answer;
+    if (path == QLatin1String("/status") || path == QLatin1String("/status-post")) {
+        answer.body = statusAnswer(today);
+    } else if (path == QLatin1String("/texts/update")) {
+        answer.body = updateText();
+    } else if (path == QLatin1String("/texts/maintenance")) {
+        answer.body = maintenanceText();
+    } else if (path == QLatin1String("/links")) {
+        answer.body = linkList();
+    } else if (path == QLatin1String("/probe")) {
+        answer.body = QByteArrayLiteral(
+            "<!DOCTYPE html>\n<html><head><title>quillon-service</title></head>"
+            "<body><p>quillon-service is online.</p></body></html>\n");
+        answer.contentType = "text/html; charset=utf-8";
+    } else {
+        answer.kind = Answer::NotFound;
+    }
+    return answer;
+}
+
+Answer answerFromFile(const QByteArray& content)
+{
+    Answer answer;
+    const QByteArray word = content.trimmed();
+    if (word == "@404")
+        answer.kind = Answer::NotFound;
+    else if (word == "@drop")
+        answer.kind = Answer::Drop;
+    else if (word == "@hang")
+        answer.kind = Answer::Hang;
+    else
+        answer.body = content;
+    return answer;
+}
+
+QByteArray logLine(const QByteArray& method, const QByteArray& pathAndQuery,
+                   const QByteArray& contentType, const QByteArray& body)
+{
+    QByteArray line = method + ' ';
+    appendEscaped(line, pathAndQuery);
+    if (!contentType.isEmpty()) {
+        line += " Content-type: ";
+        appendEscaped(line, contentType);
+    }
+    if (!body.isEmpty()) {
+        line += " body: ";
+        appendEscaped(line, body);
+    }
+    line += '\n';
+    return line;
+}
+
+}  // namespace qvservice

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace qvservice {
+
+// What the service does with one request.
+struct Answer {
+    enum Kind { Body, NotFound, Drop, Hang };
+    Kind kind = Body;
+    QByteArray body;
+    QByteArray contentType = "text/plain; charset=utf-8";
+};
+
+// The answer file that replaces the built-in answer of a path ("status.txt" for
+// "/status"), or the empty text for a path the service does not know.
+QString answerFileFor(const QString& path);
+
+// The built-in answer of a known path on `today` (the status carries its day).
+Answer builtInAnswer(const QString& path, const QDate& today);
+
+// An answer file's content: "@404", "@drop" or "@hang" alone (blanks and line
+// breaks around them do not count) are directives; anything else is the body.
+Answer answerFromFile(const QByteArray& content);
+
+// One line for the request log: method, path with query, the Content-type header
+// when sent, and the body, with line breaks and other control characters escaped.
+QByteArray logLine(const QByteArray& method, const QByteArray& pathAndQuery,
+                   const QByteArray& contentType, const QByteArray& body);
+
+}  // namespace qvservice
