@@ -9,40 +9,48 @@ QtSerialLine::QtSerialLine(QObject* parent) : SerialLine(parent)
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialLine::onError);
 }
 
-SerialOpenResult QtSerialLine::classify(QSerialPort::SerialPortError error, const QString& text)
+SerialOpenResult QtSerialLine::classify(QSerialPort::SerialPortError error, const QString& text,
+                                        bool windowsRules)
 {
     SerialOpenResult result;
     result.description = text;
     result.number = static_cast<int>(error);
     switch (error) {
-    case QSerialPort::NoError:
-        result.outcome = SerialOpenResult::Opened;
-        break;
-    case QSerialPort::DeviceNotFoundError:
-        result.outcome = SerialOpenResult::NotFound;
-        break;
-    case QSerialPort::PermissionError:
-        // Qt reports a port locked by another program, one held exclusively
-        // (TIOCEXCL) and one the user may not open all as a permission error.
-        if (text.contains(QLatin1String("denied"), Qt::CaseInsensitive))
-            result.outcome = SerialOpenResult::Forbidden;
-        else
-            result.outcome = SerialOpenResult::InUse;
-        break;
-    case QSerialPort::OpenError:
-        result.outcome = SerialOpenResult::InUse;  // already open
-        break;
-    default:
-        result.outcome = SerialOpenResult::Other;
-        break;
+        case QSerialPort::NoError:
+            result.outcome = SerialOpenResult::Opened;
+            break;
+        case QSerialPort::DeviceNotFoundError:
+            result.outcome = SerialOpenResult::NotFound;
+            break;
+        case QSerialPort::UnsupportedOperationError:
+            // A regular file, a directory or an empty name: no serial port there.
+            result.outcome = SerialOpenResult::NotFound;
+            break;
+        case QSerialPort::PermissionError:
+            // Windows says "access denied" for a port another program holds. Elsewhere
+            // Qt reports a port locked by another program ("...while locking the
+            // device"), one held exclusively ("Device or resource busy") and one this
+            // user may not open ("Permission denied") all as a permission error.
+            if (!windowsRules &&
+                (text.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
+                 text.contains(QLatin1String("not permitted"), Qt::CaseInsensitive)))
+                result.outcome = SerialOpenResult::Forbidden;
+            else
+                result.outcome = SerialOpenResult::InUse;
+            break;
+        case QSerialPort::OpenError:
+            result.outcome = SerialOpenResult::InUse;  // already open
+            break;
+        default:
+            result.outcome = SerialOpenResult::Other;
+            break;
     }
     return result;
 }
 
 SerialOpenResult QtSerialLine::open(const QString& portPath)
 {
-    if (m_port.isOpen())
-        m_port.close();
+    if (m_port.isOpen()) m_port.close();
     m_failed = false;
     m_port.setPortName(portPath);
     m_port.setBaudRate(QSerialPort::Baud115200);
@@ -53,43 +61,30 @@ SerialOpenResult QtSerialLine::open(const QString& portPath)
     m_opening = true;
     const bool ok = m_port.open(QIODevice::ReadOnly);
     m_opening = false;
-    if (ok)
-        return SerialOpenResult{SerialOpenResult::Opened, QString(), 0};
+    if (ok) return SerialOpenResult{SerialOpenResult::Opened, QString(), 0};
     SerialOpenResult result = classify(m_port.error(), m_port.errorString());
-    if (result.outcome == SerialOpenResult::Opened)
-        result.outcome = SerialOpenResult::Other;
+    if (result.outcome == SerialOpenResult::Opened) result.outcome = SerialOpenResult::Other;
     m_port.clearError();
     return result;
 }
 
-bool QtSerialLine::isOpen() const
-{
-    return m_port.isOpen();
-}
+bool QtSerialLine::isOpen() const { return m_port.isOpen(); }
 
 void QtSerialLine::close()
 {
-    if (m_port.isOpen())
-        m_port.close();
+    if (m_port.isOpen()) m_port.close();
     m_port.clearError();
 }
 
-QByteArray QtSerialLine::readAll()
-{
-    return m_port.readAll();
-}
+QByteArray QtSerialLine::readAll() { return m_port.readAll(); }
 
-bool QtSerialLine::hasFailed() const
-{
-    return m_failed;
-}
+bool QtSerialLine::hasFailed() const { return m_failed; }
 
 void QtSerialLine::onError(QSerialPort::SerialPortError error)
 {
     // Every open() reports "no error" first; failures while opening are read
     // from open()'s result instead.
-    if (error == QSerialPort::NoError || m_opening || !m_port.isOpen() || m_failed)
-        return;
+    if (error == QSerialPort::NoError || m_opening || !m_port.isOpen() || m_failed) return;
     m_failed = true;
     Q_EMIT failed();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/SerialBackend.h"
-
 #include <QSerialPort>
+
+#include "platform/SerialBackend.h"
 
 namespace qv {
 
@@ -16,8 +16,16 @@ public:
     QByteArray readAll() override;
     bool hasFailed() const override;
 
-    // Sorts an open() failure into the outcomes the program tells apart.
-    static SerialOpenResult classify(QSerialPort::SerialPortError error, const QString& text);
+    // Sorts an open() failure into the outcomes the program tells apart, by the
+    // rules of Windows or of the other systems.
+    static SerialOpenResult classify(QSerialPort::SerialPortError error, const QString& text,
+                                     bool windowsRules = kWindowsRules);
+
+#ifdef Q_OS_WIN
+    static constexpr bool kWindowsRules = true;
+#else
+    static constexpr bool kWindowsRules = false;
+#endif
 
 private:
     void onError(QSerialPort::SerialPortError error);
