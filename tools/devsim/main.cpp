@@ -1,0 +1,265 @@
+// quillon-devsim: plays a boot log into a pseudo-terminal as a phone does on a
+// serial line. The first line on standard output is the terminal's path.
+//
+//   --link PATH          also make a symbolic link PATH to the terminal
+//   --file F             play F instead of the built-in sample boot log
+//   --delay MS           wait before the first byte (default 1000)
+//   --rate BYTES_PER_S   pace the bytes (default 11520: 115200 baud 8N1);
+//                        0 sends as fast as the reader takes them
+//   --line-end lf|crlf|keep   rewrite line ends (default crlf)
+//   --repeat N           play the log N times (default 1)
+//   --hangup-after BYTES close the line after BYTES bytes, as a pulled cable
+//                        does (after the whole log when it is shorter)
+//   --hold MS            keep the line open MS after the last byte, then
+//                        close it (default: until killed)
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "SampleBootLog.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string link;
+    std::string file;
+    long long delayMs = 1000;
+    long long rate = 11520;
+    std::string lineEnd = "crlf";
+    long long repeat = 1;
+    long long hangupAfter = -1;  // -1: never
+    long long holdMs = -1;       // -1: until killed
+};
+
+volatile sig_atomic_t g_stop = 0;
+std::string g_linkToRemove;
+
+void onSignal(int) { g_stop = 1; }
+
+[[noreturn]] void usage(const char* problem)
+{
+    std::fprintf(stderr,
+                 "quillon-devsim: %s\n"
+                 "usage: quillon-devsim [--link PATH] [--file F] [--delay MS] [--rate B/S|0]\n"
+                 "       [--line-end lf|crlf|keep] [--repeat N] [--hangup-after BYTES] "
+                 "[--hold MS]\n",
+                 problem);
+    std::exit(2);
+}
+
+long long number(const char* text, const char* option)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0)
+        usage((std::string("not a number for ") + option + ": " + text).c_str());
+    return value;
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) usage((arg + " needs a value").c_str());
+            return argv[++i];
+        };
+        if (arg == "--link")
+            o.link = value();
+        else if (arg == "--file")
+            o.file = value();
+        else if (arg == "--delay")
+            o.delayMs = number(value(), "--delay");
+        else if (arg == "--rate")
+            o.rate = number(value(), "--rate");
+        else if (arg == "--line-end") {
+            o.lineEnd = value();
+            if (o.lineEnd != "lf" && o.lineEnd != "crlf" && o.lineEnd != "keep")
+                usage("--line-end takes lf, crlf or keep");
+        } else if (arg == "--repeat")
+            o.repeat = number(value(), "--repeat");
+        else if (arg == "--hangup-after")
+            o.hangupAfter = number(value(), "--hangup-after");
+        else if (arg == "--hold")
+            o.holdMs = number(value(), "--hold");
+        else
+            usage(("unknown option " + arg).c_str());
+    }
+    return o;
+}
+
+// Every line end of `text` made LF or CR LF; a CR that ends no line stays.
+std::string withLineEnds(const std::string& text, const std::string& lineEnd)
+{
+    if (lineEnd == "keep") return text;
+    const std::string end = lineEnd == "lf" ? "\n" : "\r\n";
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += end;
+            ++i;
+        } else if (text[i] == '\n') {
+            out += end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+void sleepMs(long long ms)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!g_stop && Clock::now() < until)
+        std::this_thread::sleep_for(
+            std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(20)));
+}
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0 && !g_stop) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return size == 0;
+}
+
+// Waits (up to two seconds) until the reader has taken what the terminal holds,
+// then a little longer: a line closed right after its last write can lose it.
+void letReaderCatchUp(int terminal)
+{
+    const auto giveUp = Clock::now() + std::chrono::seconds(2);
+    int waiting = 0;
+    while (!g_stop && Clock::now() < giveUp && ::ioctl(terminal, FIONREAD, &waiting) == 0 &&
+           waiting > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+
+    std::string log;
+    if (options.file.empty()) {
+        log = devsim::sampleBootLog();
+    } else {
+        std::ifstream in(options.file, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "quillon-devsim: cannot read %s: %s\n", options.file.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    log = withLineEnds(log, options.lineEnd);
+
+    int device = -1;    // our side
+    int terminal = -1;  // the side the program opens; kept open so nothing written is lost
+    char path[256] = {};
+    if (::openpty(&device, &terminal, path, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "quillon-devsim: openpty: %s\n", std::strerror(errno));
+        return 1;
+    }
+    // Raw from the start: no echo and no line-end rewriting before the program
+    // opens the terminal and sets its own mode.
+    termios mode{};
+    if (::tcgetattr(terminal, &mode) == 0) {
+        ::cfmakeraw(&mode);
+        ::cfsetispeed(&mode, B115200);
+        ::cfsetospeed(&mode, B115200);
+        ::tcsetattr(terminal, TCSANOW, &mode);
+    }
+
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+
+    if (!options.link.empty()) {
+        ::unlink(options.link.c_str());
+        if (::symlink(path, options.link.c_str()) != 0) {
+            std::fprintf(stderr, "quillon-devsim: link %s: %s\n", options.link.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        g_linkToRemove = options.link;
+    }
+
+    std::printf("%s\n", path);
+    std::fflush(stdout);
+
+    sleepMs(options.delayMs);
+
+    // Paced in slices of about 10 ms; at rate 0 in large blocks, as fast as the
+    // reader takes them.
+    const std::size_t slice =
+        options.rate > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(options.rate / 100))
+                         : 65536;
+    const auto start = Clock::now();
+    long long sent = 0;
+    bool hungUp = false;
+    for (long long round = 0; round < options.repeat && !g_stop && !hungUp; ++round) {
+        std::size_t at = 0;
+        while (at < log.size() && !g_stop) {
+            std::size_t n = std::min(slice, log.size() - at);
+            if (options.hangupAfter >= 0)
+                n = static_cast<std::size_t>(
+                    std::min<long long>(static_cast<long long>(n), options.hangupAfter - sent));
+            if (n > 0 && !writeAll(device, log.data() + at, n)) break;
+            at += n;
+            sent += static_cast<long long>(n);
+            if (options.hangupAfter >= 0 && sent >= options.hangupAfter) {
+                hungUp = true;
+                break;
+            }
+            if (options.rate > 0) {
+                const auto due = start + std::chrono::microseconds(sent * 1000000 / options.rate);
+                if (due > Clock::now()) std::this_thread::sleep_until(due);
+            }
+        }
+    }
+
+    if (!hungUp && options.hangupAfter < 0) {
+        if (options.holdMs < 0) {
+            while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            sleepMs(options.holdMs);
+        }
+    }
+    if (!g_stop) letReaderCatchUp(terminal);
+    ::close(device);
+    ::close(terminal);
+    if (!g_linkToRemove.empty()) ::unlink(g_linkToRemove.c_str());
+    std::fprintf(stderr, "quillon-devsim: %lld bytes sent\n", sent);
+    return 0;
+}
