@@ -15,6 +15,8 @@ QPixmap pixmap(const QString& name, const QSize& size)
     QPixmap picture(size * ratio);
     picture.fill(Qt::transparent);
     QSvgRenderer renderer(path(name));
+    // A picture drawn for other proportions (the logo in a square) is centred, not stretched.
+    renderer.setAspectRatioMode(Qt::KeepAspectRatio);
     if (renderer.isValid()) {
         QPainter painter(&picture);
         renderer.render(&painter);

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/Twips.h"
+#include "i18n/LanguageWindow.h"
+#include "support/FakePlatform.h"
+
+namespace qv {
+namespace {
+
+// What the program looked like at the moment the window called its host.
+struct HostCall {
+    QString name;
+    int languageId = 0;
+    bool consoleOpen = false;
+    QString windowTitle;
+    QString portugueseCaption;
+    int markingTop = -1;      // pixels within Frame1
+    QByteArray languageFile;  // idioma.txt as it was; "<none>" when absent
+};
+
+class RecordingHost : public LanguageWindowHost {
+public:
+    explicit RecordingHost(test::FakeProgram& fake) : m_fake(fake) {}
+
+    void unloadConsole() override
+    {
+        record(QStringLiteral("unloadConsole"));
+        m_fake.state().consoleOpen = false;  // as the console's own unload does
+    }
+    void Traducao_Form() override { record(QStringLiteral("Traducao_Form")); }
+    void enableLinkTimer() override { record(QStringLiteral("enableLinkTimer")); }
+    QSize mainWindowOuterSize() const override { return outerSize; }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const HostCall& call : calls) result << call.name;
+        return result;
+    }
+    const HostCall* find(const QString& name) const
+    {
+        for (const HostCall& call : calls)
+            if (call.name == name) return &call;
+        return nullptr;
+    }
+
+    LanguageWindow* window = nullptr;
+    QSize outerSize{1324, 700};
+    QList<HostCall> calls;
+
+private:
+    void record(const QString& name)
+    {
+        HostCall call;
+        call.name = name;
+        call.languageId = m_fake.state().languageId;
+        call.consoleOpen = m_fake.state().consoleOpen;
+        if (window) {
+            call.windowTitle = window->windowTitle();
+            call.portugueseCaption = window->btIdioma(1)->text();
+            call.markingTop = window->lbFundoIdioma()->y();
+        }
+        QFile file(m_fake.program.languageSetting.path());
+        call.languageFile = file.open(QIODevice::ReadOnly) ? file.readAll() : "<none>";
+        calls << call;
+    }
+
+    test::FakeProgram& m_fake;
+};
+
+class LanguageWindowTest : public ::testing::Test {
+protected:
+    void open(int language)
+    {
+        fake.state().languageId = static_cast<std::uint8_t>(language);
+        window = new LanguageWindow(fake.program, host);
+        host.window = window;
+    }
+    void writeLanguageFile(const QByteArray& content)
+    {
+        QFile file(fake.program.languageSetting.path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    }
+    void TearDown() override { delete window.data(); }
+
+    test::FakeProgram fake;
+    RecordingHost host{fake};
+    QPointer<LanguageWindow> window;
+};
+
+// --- Marking the language in force -----------------------------------------------------
+
+struct MarkingCase {
+    int language;
+    int topTwips;
+};
+
+void PrintTo(const MarkingCase& c, std::ostream* os) { *os << "language " << c.language; }
+
+class MarkingTest : public LanguageWindowTest, public ::testing::WithParamInterface<MarkingCase> {};
+
+TEST_P(MarkingTest, OpeningPutsTheMarkBehindTheCurrentFlag)
+{
+    open(GetParam().language);
+    EXPECT_EQ(window->lbFundoIdioma()->y(), px(GetParam().topTwips));
+    // The mark frames the flag: it lies behind it horizontally as well.
+    const QLabel* flag =
+        window->findChild<QLabel*>(QStringLiteral("Image%1").arg(GetParam().language));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(window->lbFundoIdioma()->geometry().contains(flag->geometry().center()));
+}
+
+// English sits at 830, not at its button's 840.
+INSTANTIATE_TEST_SUITE_P(Languages, MarkingTest,
+                         ::testing::Values(MarkingCase{1, 360}, MarkingCase{2, 830},
+                                           MarkingCase{3, 1320}));
+
+TEST_F(LanguageWindowTest, AnyOtherLanguageValueLeavesTheMarkWhereItIs)
+{
+    open(3);
+    const int before = window->lbFundoIdioma()->y();
+    ASSERT_EQ(before, px(1320));
+    for (int outside : {0, 4, 255}) {
+        fake.state().languageId = static_cast<std::uint8_t>(outside);
+        window->MarkCurrentLanguage();
+        EXPECT_EQ(window->lbFundoIdioma()->y(), before) << "language value " << outside;
+        EXPECT_FALSE(LanguageWindow::markingTop(outside).has_value());
+    }
+}
+
+// --- Captions ---------------------------------------------------------------------------
+
+struct CaptionCase {
+    int language;
+    const char* title;
+    const char* frame;
+    const char* buttons[3];
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << "language " << c.language; }
+
+class CaptionTest : public LanguageWindowTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionTest, TitleFrameAndButtonsComeInTheCurrentLanguage)
+{
+    const CaptionCase& c = GetParam();
+    open(c.language);
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
+    EXPECT_EQ(window->findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(),
+              QString::fromUtf8(c.frame));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(window->btIdioma(i)->text(), QString::fromUtf8(c.buttons[i - 1])) << i;
+    EXPECT_TRUE(fake.outside.dialogs.boxes.isEmpty()) << "a key was not found";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CaptionTest,
+    ::testing::Values(
+        CaptionCase{1, "Idioma", "Idiomas disponíveis:", {"PORTUGUÊS", "INGLÊS", "ESPANHOL"}},
+        CaptionCase{2, "Language", "Available languages:", {"PORTUGUESE", "ENGLISH", "SPANISH"}},
+        CaptionCase{3, "Idioma", "Idiomas Disponibles:", {"PORTUGUÉS", "INGLÉS", "ESPAÑOL"}}));
+
+// --- Choosing a language ----------------------------------------------------------------
+
+struct ChoiceCase {
+    const char* name;
+    int from;
+    int to;
+    bool consoleOpen;
+    const char* newTitle;       // window title once relabelled
+    const char* newPortuguese;  // btIdioma(1) once relabelled
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class ChoiceTest : public LanguageWindowTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChoiceTest, AClickRunsEveryStepInOrder)
+{
+    const ChoiceCase& c = GetParam();
+    const QByteArray oldFile = " " + QByteArray::number(c.from) + " \r\n";
+    writeLanguageFile(oldFile);
+    fake.state().consoleOpen = c.consoleOpen;
+    open(c.from);
+    window->show();
+    const QString oldTitle = window->windowTitle();
+    const QString oldPortuguese = window->btIdioma(1)->text();
+
+    QTest::mouseClick(window->btIdioma(c.to), Qt::LeftButton);
+
+    QStringList expected;
+    if (c.consoleOpen) expected << QStringLiteral("unloadConsole");
+    expected << QStringLiteral("Traducao_Form") << QStringLiteral("enableLinkTimer");
+    ASSERT_EQ(host.names(), expected);
+
+    // 1. The console goes first, while everything is still in the old language.
+    if (const HostCall* unload = host.find(QStringLiteral("unloadConsole"))) {
+        EXPECT_EQ(unload->languageId, c.from);
+        EXPECT_EQ(unload->windowTitle, oldTitle);
+        EXPECT_EQ(unload->portugueseCaption, oldPortuguese);
+        EXPECT_EQ(unload->languageFile, oldFile);
+    }
+    // 2.-5. The language is set, this window relabelled and marked, then the main window
+    // relabels -- all before the file is touched.
+    const HostCall* relabel = host.find(QStringLiteral("Traducao_Form"));
+    EXPECT_EQ(relabel->languageId, c.to);
+    EXPECT_FALSE(relabel->consoleOpen);
+    EXPECT_EQ(relabel->windowTitle, QString::fromUtf8(c.newTitle));
+    EXPECT_EQ(relabel->portugueseCaption, QString::fromUtf8(c.newPortuguese));
+    EXPECT_EQ(relabel->markingTop, px(*LanguageWindow::markingTop(c.to)));
+    EXPECT_EQ(relabel->languageFile, oldFile);
+    // 6.-7. The file holds the choice before the link timer is enabled.
+    const HostCall* timer = host.find(QStringLiteral("enableLinkTimer"));
+    EXPECT_EQ(timer->languageFile, " " + QByteArray::number(c.to) + " \r\n");
+
+    EXPECT_EQ(fake.state().languageId, c.to);
+    EXPECT_TRUE(window->isVisible()) << "the window stays open after a choice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ChoiceTest,
+    ::testing::Values(
+        ChoiceCase{"PortugueseToEnglishWithConsole", 1, 2, true, "Language", "PORTUGUESE"},
+        ChoiceCase{"EnglishToSpanishWithConsole", 2, 3, true, "Idioma", "PORTUGUÉS"},
+        ChoiceCase{"SpanishToPortugueseConsoleClosed", 3, 1, false, "Idioma", "PORTUGUÊS"},
+        // The language already in force still closes the console, rewrites the file and
+        // re-enables the link timer.
+        ChoiceCase{"EnglishAgainWithConsole", 2, 2, true, "Language", "PORTUGUESE"},
+        ChoiceCase{"PortugueseAgainConsoleClosed", 1, 1, false, "Idioma", "PORTUGUÊS"}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
+
+TEST_F(LanguageWindowTest, ClickingTheCurrentLanguageRewritesAMissingOrDamagedFile)
+{
+    for (const QByteArray& before : {QByteArray(), QByteArray("garbage\r\n")}) {
+        QFile::remove(fake.program.languageSetting.path());
+        if (!before.isEmpty()) writeLanguageFile(before);
+        fake.state().consoleOpen = true;
+        open(3);
+        window->btIdioma_Click(3);
+        EXPECT_EQ(host.names(),
+                  (QStringList{QStringLiteral("unloadConsole"), QStringLiteral("Traducao_Form"),
+                               QStringLiteral("enableLinkTimer")}));
+        QFile file(fake.program.languageSetting.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray(" 3 \r\n"));
+        host.calls.clear();
+        delete window.data();
+    }
+}
+
+// --- The window itself ------------------------------------------------------------------
+
+TEST_F(LanguageWindowTest, StandsCentredAboveTheMainWindowsMiddle)
+{
+    host.outerSize = QSize(1920, 1040);
+    open(1);
+    EXPECT_EQ(window->pos(), QPoint(809, 378));
+    EXPECT_EQ(window->size(), QSize(px(4545), px(2160)));
+}
+
+TEST_F(LanguageWindowTest, IsATopLevelWindowWithAFixedBorderAndNoMinimiseOrMaximise)
+{
+    auto* mainWindow = new QWidget;
+    fake.state().languageId = 1;
+    window = new LanguageWindow(fake.program, host, mainWindow);
+    EXPECT_TRUE(window->isWindow());
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose))
+        << "a closed window must load afresh the next time";
+    delete mainWindow;
+    EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+}  // namespace qv
