@@ -46,6 +46,8 @@ SerialOpenResult FakeSerialLine::open(const QString& portPath)
 void FakeSerialLine::close()
 {
     ++closeCount;
+    if (onClose)
+        onClose();
     m_open = false;
 }
 

@@ -97,6 +97,8 @@ public:
 
     QStringList openedPaths;
     int closeCount = 0;
+    // Runs inside close(), to look at the program's state at that moment.
+    std::function<void()> onClose;
 
 private:
     bool m_open = false;
