@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -14,6 +16,12 @@
 
 #include "app/Program.h"
 #include "app/Twips.h"
+#include "console/Leitura.h"
+#include "online/LinkRefresher.h"
+#include "online/OpenLink.h"
+#include "online/StartupChecks.h"
+#include "serial/SerialConnection.h"
+#include "windows/AboutWindow.h"
 #include "windows/Pictures.h"
 
 namespace qv {
@@ -91,6 +99,11 @@ MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent),
     column->addWidget(status);
     setCentralWidget(central);
     resize(px(kClientWidth), px(kClientHeight));
+
+    m_connection = new SerialConnection(m_program, *this);
+    m_connection->setParent(this);
+    m_program.messages.setPortName(m_connection->portNameSource());
+    m_imgAtualizarPortas->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -134,6 +147,9 @@ void MainWindow::buildToolbar(QWidget* strip)
 
     // Takes the focus away from a clicked toolbar button; it sits behind buttons 12 and 0.
     m_command2 = placed<QPushButton>(strip, "Command2", rectTw(8160, 240, 1215, 375));
+    m_command2->setFlat(true);
+    m_command2->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; }"));
 
     struct Design {
         int index;
@@ -162,6 +178,17 @@ void MainWindow::buildToolbar(QWidget* strip)
                 [this, index = d.index] { Botoes_Click(index); });
         m_buttons.insert(d.index, button);
     }
+
+    // The site's address is long for a toolbar button: a smaller font, down to a floor,
+    // keeps it readable in full.
+    QToolButton* site = m_buttons.value(12);
+    site->setToolTip(site->text());
+    QFont siteFont = site->font();
+    const int room = site->width() - 6;
+    while (siteFont.pointSizeF() > 6.0 &&
+           QFontMetrics(siteFont).horizontalAdvance(site->text()) > room)
+        siteFont.setPointSizeF(siteFont.pointSizeF() - 0.25);
+    site->setFont(siteFont);
 
     auto* side = placed<QLabel>(strip, "PictureDizidovVoravo", rectTw(12240, 660, 855, 495));
     side->setPixmap(Pictures::pixmap(QStringLiteral("side-picture"), side->size()));
@@ -210,6 +237,20 @@ QPoint MainWindow::logoTopLeft() const
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The refresh picture: pressed look and "..." on press, plain on release, refill on click.
+    if (watched == m_imgAtualizarPortas && (event->type() == QEvent::MouseButtonPress ||
+                                            event->type() == QEvent::MouseButtonRelease)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return true;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_connection->imgAtualizarPortas_MouseDown();
+        } else {
+            m_connection->imgAtualizarPortas_MouseUp();
+            if (m_imgAtualizarPortas->rect().contains(mouse->position().toPoint()))
+                m_connection->imgAtualizarPortas_Click();
+        }
+        return true;
+    }
     // At every resize the client area gets a background of its own size with the
     // logo centred in it.
     if (watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
@@ -230,6 +271,8 @@ void MainWindow::showAndLoad()
 {
     MDIForm_Load();
     show();
+    // The console comes last, once the frame has its size; it may fail quietly.
+    showConsole();
 }
 
 void MainWindow::MDIForm_Load()
@@ -242,9 +285,15 @@ void MainWindow::MDIForm_Load()
         m_program.platform.folders.settingsFolder() + QStringLiteral("/max.txt");
     if (!QFileInfo::exists(maxFile)) setWindowState(windowState() | Qt::WindowMaximized);
     Traducao_Form();
+    m_connection->ListSerialPorts();
     state.consoleOpen = false;
     fillModelList();
     state.connected = 0;
+
+    m_links = new LinkRefresher(m_program, this);
+    connect(m_links, &LinkRefresher::linksLoaded, this,
+            [this] { m_lbDataPanic->setText(QStringLiteral("Online")); });
+    m_links->start();
 }
 
 void MainWindow::Traducao_Form()
@@ -263,12 +312,102 @@ void MainWindow::Traducao_Form()
 
 void MainWindow::Botoes_Click(int index)
 {
+    if (!CheckClockDay(m_program)) return;
     m_command2->setFocus();
     switch (index) {
-        default:
+        case 0:
+            if (!m_about)
+                m_about = new AboutWindow(
+                    m_program, m_buttons.value(12)->text(),
+                    [this](const QString& link) { OpenLink(m_program, link); },
+                    mainWindowOuterSize(), this);
+            m_about->present();
             break;
+        case 1:
+            m_connection->Conectar();
+            break;
+        case 2:
+            if (Leitura* leitura = showConsole()) leitura->setFocus();
+            break;
+        case 10:
+            if (!m_language) m_language = new LanguageWindow(m_program, *this, this);
+            m_language->present();
+            break;
+        case 12:
+            OpenLink(m_program, m_program.state.link(2));
+            break;
+        default:
+            break;  // 15 and 16 are bare panels
     }
 }
+
+QString MainWindow::portEditText() const { return m_cbPortas->currentText(); }
+
+void MainWindow::setPortEditText(const QString& text) { m_cbPortas->setEditText(text); }
+
+void MainWindow::setPortEntries(const QStringList& entries, int selected)
+{
+    m_cbPortas->clear();
+    m_cbPortas->addItems(entries);
+    m_cbPortas->setCurrentIndex(selected);
+    if (selected < 0) m_cbPortas->setEditText(QString());
+}
+
+void MainWindow::focusPortList() { m_cbPortas->setFocus(); }
+
+void MainWindow::setRefreshPictureBorder(bool pressed)
+{
+    m_imgAtualizarPortas->setFrameShape(pressed ? QFrame::Box : QFrame::NoFrame);
+}
+
+void MainWindow::setConnectCaption(const QString& caption) { m_buttons.value(1)->setText(caption); }
+
+void MainWindow::setStatusText(const QString& text) { m_st1->setText(text); }
+
+void MainWindow::setStatusDot(StatusDot dot)
+{
+    m_imgStatus->setPixmap(Pictures::pixmap(statusDotPicture(dot), QSize(13, 13)));
+    m_imgStatus->setProperty("dot", statusDotPicture(dot));
+}
+
+Leitura* MainWindow::showConsole()
+{
+    if (!m_console) {
+        ConsoleHooks hooks;
+        hooks.conectar = [this] { m_connection->Conectar(); };
+        hooks.isConnected = [this] { return m_connection->isConnected(); };
+        hooks.openLink = [this](const QString& link) { OpenLink(m_program, link); };
+        auto* leitura = new Leitura(m_program, std::move(hooks), mainWindowOuterSize());
+        QMdiSubWindow* sub = m_mdi->addSubWindow(leitura);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setWindowIcon(windowIcon());
+        m_console = leitura;
+        // Unloaded means gone at once for everyone asking, even before Qt deletes it.
+        connect(leitura, &Leitura::unloaded, this, [this] { m_console = nullptr; });
+    }
+    m_console->parentWidget()->show();
+    m_console->show();
+    m_mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(m_console->parentWidget()));
+    return m_console;
+}
+
+AboutWindow* MainWindow::aboutWindow() const { return m_about; }
+
+LanguageWindow* MainWindow::languageWindow() const { return m_language; }
+
+Leitura* MainWindow::console() const { return m_console; }
+
+void MainWindow::unloadConsole()
+{
+    if (m_console) m_console->parentWidget()->close();
+}
+
+void MainWindow::enableLinkTimer()
+{
+    if (m_links) m_links->enable();
+}
+
+QSize MainWindow::mainWindowOuterSize() const { return frameGeometry().size(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

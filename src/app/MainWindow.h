@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "i18n/LanguageWindow.h"
+#include "serial/MainView.h"
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -14,11 +17,14 @@ class QToolButton;
 
 namespace qv {
 
+class AboutWindow;
+class LinkRefresher;
 class Program;
+class SerialConnection;
 
 // Inicial: the main frame window. A toolbar strip with the port and model panel,
 // the client area that holds the console window, and a status strip.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MainView, public LanguageWindowHost {
     Q_OBJECT
 public:
     explicit MainWindow(Program& program, QWidget* parent = nullptr);
@@ -28,7 +34,7 @@ public:
     void showAndLoad();
 
     // Relabels the window in the current language.
-    void Traducao_Form();
+    void Traducao_Form() override;
     // A toolbar click: the clock check first, then the button's action.
     void Botoes_Click(int index);
 
@@ -38,6 +44,27 @@ public:
     // Where the background logo's top-left corner stands in the client area.
     QPoint logoTopLeft() const;
     static QSize logoSize();
+    LinkRefresher* linkRefresher() const { return m_links; }
+    SerialConnection* connection() const { return m_connection; }
+    AboutWindow* aboutWindow() const;
+    LanguageWindow* languageWindow() const;
+
+    // The language window's calls back into this window.
+    void unloadConsole() override;
+    void enableLinkTimer() override;
+    QSize mainWindowOuterSize() const override;
+
+    // What the serial link shows and reads on this window.
+    QString portEditText() const override;
+    void setPortEditText(const QString& text) override;
+    void setPortEntries(const QStringList& entries, int selected) override;
+    void focusPortList() override;
+    void setRefreshPictureBorder(bool pressed) override;
+    void setConnectCaption(const QString& caption) override;
+    void setStatusText(const QString& text) override;
+    void setStatusDot(StatusDot dot) override;
+    Leitura* showConsole() override;
+    Leitura* console() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,6 +77,11 @@ private:
     void MDIForm_Load();
 
     Program& m_program;
+    SerialConnection* m_connection = nullptr;
+    LinkRefresher* m_links = nullptr;
+    QPointer<Leitura> m_console;
+    QPointer<AboutWindow> m_about;
+    QPointer<LanguageWindow> m_language;
     QMdiArea* m_mdi = nullptr;
     QPixmap m_logo;
 

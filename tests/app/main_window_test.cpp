@@ -24,6 +24,7 @@ void writeFile(const QString& path, const QByteArray& content)
 TEST(Startup, TitleVersionAndRememberedLanguage)
 {
     FakeProgram p;
+    p.allowStartup();
     p.state().appVersion.clear();
     writeFile(p.program.languageSetting.path(), " 2 \r\n");
     auto window = Main(p.program);
@@ -40,6 +41,7 @@ TEST(Startup, MaximisedUnlessMaxFileExists)
 {
     for (bool maxFile : {false, true}) {
         FakeProgram p;
+        p.allowStartup();
         if (maxFile)
             writeFile(p.outside.folders.program + QStringLiteral("/max.txt"), QByteArray());
         auto window = Main(p.program);
@@ -51,6 +53,7 @@ TEST(Startup, MaximisedUnlessMaxFileExists)
 TEST(MainWindow, ClosingEndsTheProgramAtOnce)
 {
     FakeProgram p;
+    p.allowStartup();
     auto window = Main(p.program);
     ASSERT_TRUE(window);
     window->close();
@@ -60,6 +63,7 @@ TEST(MainWindow, ClosingEndsTheProgramAtOnce)
 TEST(MainWindow, ModelListHoldsTheModelsWithNothingChosen)
 {
     FakeProgram p;
+    p.allowStartup();
     auto window = Main(p.program);
     auto* models = window->findChild<QComboBox*>(QStringLiteral("cbModelos"));
     ASSERT_TRUE(models);
@@ -74,6 +78,7 @@ TEST(MainWindow, ModelListHoldsTheModelsWithNothingChosen)
 TEST(MainWindow, LanguageRelabelsExactlyTheListedControls)
 {
     FakeProgram p;
+    p.allowStartup();
     auto window = Main(p.program);
     auto label = [&](const char* name) {
         return window->findChild<QLabel*>(QLatin1String(name))->text();
@@ -106,6 +111,7 @@ TEST(MainWindow, LanguageRelabelsExactlyTheListedControls)
 TEST(MainWindow, LogoStaysCentredAfterEveryResize)
 {
     FakeProgram p;
+    p.allowStartup();
     writeFile(p.outside.folders.program + QStringLiteral("/max.txt"), QByteArray());
     auto window = Main(p.program);
     const QSize logo = MainWindow::logoSize();

@@ -111,4 +111,12 @@ FakeProgram::FakeProgram() : program(outside.platform(), FakePlatform::testSetti
     program.state.appVersion = QStringLiteral("2.0");
 }
 
+void FakeProgram::allowStartup()
+{
+    const Settings& s = program.settings;
+    outside.http.answers[s.probeUrl] = QStringLiteral("<html>probe</html>");
+    outside.http.answers[s.serviceUrl + QStringLiteral("/status?version=2.0&app=qv")] =
+        QStringLiteral("[i]OK[/i][dia]%1[/dia]").arg(outside.clock.current.date().day());
+}
+
 }  // namespace qv::test

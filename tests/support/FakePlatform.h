@@ -148,6 +148,9 @@ public:
 // A Program over a FakePlatform, language Portuguese and version "2.0".
 struct FakeProgram {
     FakeProgram();
+    // Scripts the web service so that the start-up checks pass: the probe answers
+    // and the status says OK with the fake clock's day of the month.
+    void allowStartup();
     FakePlatform outside;
     Program program;
     AppState& state() { return program.state; }

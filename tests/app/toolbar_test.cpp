@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "console/Leitura.h"
+#include "i18n/LanguageWindow.h"
+#include "serial/SerialConnection.h"
+#include "support/FakePlatform.h"
+#include "windows/AboutWindow.h"
+
+namespace qv::test {
+namespace {
+
+// The program started against a scripted service, its main window shown.
+struct Started {
+    Started()
+    {
+        p.allowStartup();
+        QFile max(p.outside.folders.program + QStringLiteral("/max.txt"));
+        max.open(QIODevice::WriteOnly);
+        window = Main(p.program);
+    }
+    void typePort(const QString& text)
+    {
+        auto* ports = window->findChild<QComboBox*>(QStringLiteral("cbPortas"));
+        ports->setEditText(text);
+    }
+    void click(int index) { QTest::mouseClick(window->toolbarButton(index), Qt::LeftButton); }
+
+    FakeProgram p;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST(Toolbar, FailingClockCheckEndsTheProgramBeforeTheAction)
+{
+    for (int index : {0, 1, 2, 10, 12, 15, 16}) {
+        Started s;
+        ASSERT_TRUE(s.window);
+        s.p.state().links[2] = QStringLiteral("https://ravelin.example.test/");
+        s.typePort(QStringLiteral("/dev/pts/9"));
+        s.window->console()->parentWidget()->close();
+        ASSERT_EQ(s.window->console(), nullptr);
+        s.p.state().serverDay = QStringLiteral("20");  // the fake clock reads the 5th
+        s.window->Botoes_Click(index);
+        EXPECT_EQ(s.p.outside.terminator.statuses, QList<int>{1}) << index;
+        EXPECT_EQ(s.p.outside.dialogs.boxes.size(), 1) << index;
+        EXPECT_EQ(s.p.outside.dialogs.boxes.value(0).title, QStringLiteral("Update!"));
+        // Nothing of the button's own action happened.
+        EXPECT_TRUE(s.p.outside.serial.fakeLine.openedPaths.isEmpty()) << index;
+        EXPECT_EQ(s.window->aboutWindow(), nullptr) << index;
+        EXPECT_EQ(s.window->languageWindow(), nullptr) << index;
+        EXPECT_EQ(s.window->console(), nullptr) << index;
+        EXPECT_TRUE(s.p.outside.shell.opened.isEmpty()) << index;
+    }
+}
+
+TEST(Toolbar, PassingClockCheckRunsEachButtonsAction)
+{
+    Started s;
+    s.p.state().links[2] = QStringLiteral("https://ravelin.example.test/");
+    s.click(12);
+    ASSERT_EQ(s.p.outside.shell.opened.size(), 1);
+    EXPECT_EQ(s.p.outside.shell.opened.first(),
+              QUrl(QStringLiteral("https://ravelin.example.test/")));
+
+    s.window->console()->parentWidget()->close();
+    s.click(2);
+    ASSERT_NE(s.window->console(), nullptr);
+    EXPECT_TRUE(s.p.state().consoleOpen);
+
+    s.typePort(QStringLiteral("/dev/pts/9"));
+    s.click(1);
+    EXPECT_EQ(s.p.outside.serial.fakeLine.openedPaths, QStringList{QStringLiteral("/dev/pts/9")});
+    EXPECT_EQ(s.window->toolbarButton(1)->text(), QStringLiteral("Desconectar"));
+    EXPECT_EQ(s.window->findChild<QPushButton*>(QStringLiteral("Command2")),
+              s.window->focusWidget());
+    s.click(1);
+    EXPECT_EQ(s.window->toolbarButton(1)->text(), QStringLiteral("Conectar"));
+    EXPECT_FALSE(s.p.outside.terminator.ended());
+}
+
+TEST(Toolbar, SecondAboutClickBringsTheSameWindowForward)
+{
+    Started s;
+    s.click(0);
+    QPointer<AboutWindow> first = s.window->aboutWindow();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), s.window->toolbarButton(12)->text());
+    s.click(0);
+    EXPECT_EQ(s.window->aboutWindow(), first.data());
+    EXPECT_EQ(s.window->findChildren<AboutWindow*>().size(), 1);
+    // Closed, the next click creates it afresh.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    s.click(0);
+    EXPECT_NE(s.window->aboutWindow(), nullptr);
+}
+
+TEST(Toolbar, LanguageChangeWhileConnectedEndsWithTheNewConnectCaption)
+{
+    Started s;
+    s.typePort(QStringLiteral("/dev/pts/9"));
+    s.click(1);
+    ASSERT_EQ(s.p.state().connected, 1);
+    s.click(10);
+    LanguageWindow* language = s.window->languageWindow();
+    ASSERT_TRUE(language);
+    s.click(10);
+    EXPECT_EQ(s.window->findChildren<LanguageWindow*>().size(), 1);
+
+    QTest::mouseClick(language->btIdioma(2), Qt::LeftButton);
+    EXPECT_EQ(s.p.state().languageId, 2);
+    EXPECT_EQ(s.p.state().connected, 0);
+    EXPECT_FALSE(s.p.outside.serial.fakeLine.isOpen());
+    EXPECT_EQ(s.window->toolbarButton(1)->text(), QStringLiteral("Connect"));
+    // The line closed before the language changed, and the status label is not relabelled.
+    EXPECT_EQ(s.window->findChild<QLabel*>(QStringLiteral("St1"))->text(),
+              QStringLiteral("Desconectado"));
+    EXPECT_FALSE(s.p.state().consoleOpen);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(s.window->console(), nullptr);
+    QFile idioma(s.p.program.languageSetting.path());
+    ASSERT_TRUE(idioma.open(QIODevice::ReadOnly));
+    EXPECT_EQ(idioma.readAll(), QByteArray(" 2 \r\n"));
+}
+
+TEST(MainWindow, ClosingWhileConnectedDisconnectsBeforeTheEnd)
+{
+    Started s;
+    s.typePort(QStringLiteral("/dev/pts/9"));
+    s.click(1);
+    ASSERT_TRUE(s.p.outside.serial.fakeLine.isOpen());
+    bool openAtEnd = true;
+    s.p.outside.terminator.onEnd = [&](int) { openAtEnd = s.p.outside.serial.fakeLine.isOpen(); };
+    s.window->close();
+    EXPECT_EQ(s.p.outside.terminator.statuses, QList<int>{0});
+    EXPECT_FALSE(openAtEnd);
+}
+
+TEST(MainWindow, RefusedStartupShowsNoWindow)
+{
+    FakeProgram p;  // nothing answers: the probe finds no internet
+    EXPECT_EQ(Main(p.program), nullptr);
+    EXPECT_EQ(p.outside.terminator.statuses, QList<int>{1});
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(),
+                             QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return qobject_cast<MainWindow*>(w) != nullptr; }));
+}
+
+}  // namespace
+}  // namespace qv::test
