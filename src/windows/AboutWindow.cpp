@@ -28,7 +28,10 @@ QLabel* textLabel(QWidget* parent, const char* name, const QRect& geometry, cons
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
-    label->setFont(font);
+    // Weight set explicitly, so that the bold frame title does not make the frame's texts bold.
+    QFont own(font);
+    own.setBold(font.bold());
+    label->setFont(own);
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -116,7 +119,7 @@ AboutWindow::AboutWindow(const Program& program, const QString& title, OpenLink 
     m_frameAdd->setGeometry(px(120), px(3510), px(5475), px(1575));
     m_frameAdd->setFont(bold(Pictures::tahoma(8.25)));
     m_lblDisclaimer = textLabel(m_frameAdd, "lblDisclaimer", QRect(10, 22, 345, 44),
-                                Pictures::tahoma(7.5), muted);
+                                Pictures::tahoma(8), muted);
     m_lblDisclaimer->setWordWrap(true);
     m_lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_ok = picture<QLabel>(m_frameAdd, "ok", QStringLiteral("ok-mark"), QRect(10, 76, 16, 16));
@@ -124,7 +127,7 @@ AboutWindow::AboutWindow(const Program& program, const QString& title, OpenLink 
     m_no = picture<QLabel>(m_frameAdd, "no", QStringLiteral("no-mark"), QRect(30, 76, 16, 16));
     m_no->setProperty("index", 3);
     m_lbOCX =
-        textLabel(m_frameAdd, "lbOCX", QRect(52, 74, 300, 20), bold(Pictures::tahoma(8.25)), ink);
+        textLabel(m_frameAdd, "lbOCX", QRect(34, 74, 320, 20), bold(Pictures::tahoma(8.25)), ink);
     m_lbOCX->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     const SystemComponentFiles systemFiles;
@@ -150,6 +153,8 @@ void AboutWindow::Form_Load(const QString& title, const QSize& mainWindowOuterSi
     m_lbOCX->setText(component.text);
     m_ok->setVisible(component.okVisible);
     m_no->setVisible(component.noVisible);
+    // The text follows whichever mark is left; with both marks shown there is no text.
+    if (!component.okVisible) m_no->move(m_ok->pos());
 }
 
 void AboutWindow::present()
