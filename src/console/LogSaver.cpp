@@ -83,6 +83,7 @@ QString save(Program& program, const QString& consoleText)
     if (!desktop.isDir()) return fail(Failure{qt_error_string(ENOTDIR), ENOTDIR});
 
     const QString path = folder + QLatin1Char('/') + fileName(now, program.state.languageId);
+    if (QFileInfo(path).isDir()) return fail(Failure{qt_error_string(EISDIR), EISDIR});
     const QByteArray bytes = fileBytes(consoleText);
     // Written aside and renamed on success: a failed write leaves no half file.
     QSaveFile file(path);

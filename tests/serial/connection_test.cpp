@@ -123,6 +123,25 @@ TEST(Conectar, AfterTheConsoleWasClosedLoadsItAgain)
                   QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine());
 }
 
+TEST(Conectar, EachConnectWithoutDeviceTextAddsAWaitingBlockUntilTheConsoleIsCleared)
+{
+    LinkRig r;
+    r.connectTo(kUsbBox);
+    r.link.Conectar();
+    r.link.Conectar();
+    const QString usage = r.p.program.TextFor(QStringLiteral("InfoUsoConsole"));
+    const QString block = QStringLiteral("\r\n\r\n") +
+                          r.p.program.TextFor(QStringLiteral("AguardandoDevice")) +
+                          QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine();
+    EXPECT_EQ(r.console()->model().text(), usage + block + block);
+
+    r.link.Conectar();
+    r.console()->btLimpar_Click();
+    r.link.Conectar();
+    EXPECT_TRUE(r.line().isOpen());
+    EXPECT_EQ(r.console()->model().text(), QString());
+}
+
 TEST(Conectar, DisconnectWithTheConsoleClosedLeavesItClosed)
 {
     LinkRig r;
