@@ -118,8 +118,8 @@ AboutWindow::AboutWindow(const Program& program, const QString& title, OpenLink 
     m_frameAdd->setObjectName(QStringLiteral("FrameAdd"));
     m_frameAdd->setGeometry(px(120), px(3510), px(5475), px(1575));
     m_frameAdd->setFont(bold(Pictures::tahoma(8.25)));
-    m_lblDisclaimer = textLabel(m_frameAdd, "lblDisclaimer", QRect(10, 22, 345, 44),
-                                Pictures::tahoma(8), muted);
+    m_lblDisclaimer =
+        textLabel(m_frameAdd, "lblDisclaimer", QRect(10, 22, 345, 44), Pictures::tahoma(8), muted);
     m_lblDisclaimer->setWordWrap(true);
     m_lblDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_ok = picture<QLabel>(m_frameAdd, "ok", QStringLiteral("ok-mark"), QRect(10, 76, 16, 16));
