@@ -1,0 +1,354 @@
+#!/usr/bin/python3
+"""End-to-end scenarios: the real quillon on a private X display, against the
+reference web service and the simulated device, driven from outside.
+
+    scenarios.py --bin-dir build/bin startup capture refusal-maintenance ...
+    scenarios.py --bin-dir build/bin --list
+
+Exit status 0 when every named scenario passed, 77 when this machine cannot
+run them (no Xvfb or accessibility bus), 1 otherwise.
+"""
+
+import argparse
+import datetime
+import os
+import re
+import socket
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import qvdrive  # noqa: E402
+from qvdrive import MAIN_TITLE, Failure, Person, Skip, wait_until  # noqa: E402
+
+# A device log with what tends to break a capture: accented text in UTF-8 (a
+# character may be split over two reads), tabs, trailing blanks, an empty line,
+# a line far wider than the window, and a last line that tells us it is all in.
+DEVICE_LOG = (
+    "\n"
+    "HBR-7 boot rom 2.14.0\n"
+    "pmu: battery 3.872 V, 61 %, temperature 27.5\u00b0C\n"
+    "nvram: boot-args=\"debug=0x14e serial=3\"\tslot=A  \n"
+    "calibra\u00e7\u00e3o: m\u00f3dulo \u00e1udio ok \u2014 \u00e9tape \u00fc\n"
+    "\n"
+    "panic(cpu 3 caller 0xfffffff01a2b3c4d): " + "watchdog timeout " * 24 + "\n"
+    "\tstack: 0x1 0x2 0x3\n"
+    "-- end of device log --\n"
+)
+LAST_LINE = "-- end of device log --"
+
+
+def saved_form(device_bytes):
+    """The bytes a save writes for a console that received device_bytes.
+
+    The console turns each LF into CR LF. Saving drops a CR LF pair that follows a
+    CR or ends the text, turns every other CR LF pair into one CR, and ends the
+    file with CR LF.
+    """
+    console = device_bytes.replace(b"\n", b"\r\n")
+    out = bytearray()
+    i = 0
+    while i < len(console):
+        if console[i:i + 2] == b"\r\n":
+            after_cr = i > 0 and console[i - 1:i] == b"\r"
+            at_end = i + 2 == len(console)
+            if not after_cr and not at_end:
+                out += b"\r"
+            i += 2
+        else:
+            out.append(console[i])
+            i += 1
+    return bytes(out) + b"\r\n"
+
+
+def device_bytes(line_end):
+    text = DEVICE_LOG.encode("utf-8")
+    return text.replace(b"\n", b"\r\n") if line_end == "crlf" else text
+
+
+def write_device_log(driver):
+    path = os.path.join(driver.work, "device-log.txt")
+    with open(path, "wb") as f:
+        f.write(DEVICE_LOG.encode("utf-8"))
+    return path
+
+
+def check_saved(path, desktop, line_end, english, before, after):
+    """The saved file: on the Desktop, named by the language's date form and the
+    time of the save, holding exactly what the device sent after the conversions."""
+    folder, name = os.path.split(path)
+    if os.path.realpath(folder) != os.path.realpath(desktop):
+        raise Failure("saved into %s, not onto the Desktop %s" % (folder, desktop))
+    form = r"(\d{4})-(\d\d)-(\d\d)" if english else r"(\d\d)-(\d\d)-(\d{4})"
+    match = re.fullmatch(r"quillon " + form + r" (\d\d)-(\d\d)-(\d\d)\.txt", name)
+    if not match:
+        raise Failure("file name %r is not 'quillon %s HH-MM-SS.txt'"
+                      % (name, "YYYY-MM-DD" if english else "DD-MM-YYYY"))
+    parts = [int(p) for p in match.groups()]
+    year, month, day = parts[0:3] if english else parts[2::-1]
+    stamp = datetime.datetime(year, month, day, *parts[3:6]).timestamp()
+    if not int(before) <= stamp <= after + 1:
+        raise Failure("file name %r does not carry the time of the save" % name)
+    with open(path, "rb") as f:
+        got = f.read()
+    want = saved_form(device_bytes(line_end))
+    if got != want:
+        at = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]),
+                  min(len(got), len(want)))
+        raise Failure("saved file differs from the device's log at byte %d:\n got  %r\n want %r"
+                      % (at, got[max(0, at - 20):at + 40], want[max(0, at - 20):at + 40]))
+
+
+def capture(person, driver, line_end, connect, connected, save_caption, box_title, english):
+    """One capture as a person makes it: start the device, type its path, connect,
+    wait for the log, save; returns the device."""
+    device = driver.start_device("--file", write_device_log(driver), "--line-end", line_end,
+                                 "--delay", 2500)
+    person.choose_port(device.path)
+    person.press(connect)
+    person.wait_connected(connected)
+    person.wait_for_console(LAST_LINE, timeout=60)
+    time.sleep(1.0)  # two more polls: the last line's end follows its text
+    if not qvdrive.lock_files(device.path):
+        raise Failure("no lock file for %s while the line is open" % device.path)
+    path, before, after, lines = person.save(save_caption, box_title)
+    check_saved(path, person.program.desktop, line_end, english, before, after)
+    return device, lines
+
+
+# ---- scenarios ----------------------------------------------------------------------------
+
+
+def scenario_startup(driver):
+    """Start-up through the probe and the service check, then the link list."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    title = driver.name(person.main_window())
+    if not re.fullmatch(r"Quillon Varda - v2\.0 \S+", title):
+        raise Failure("main window title %r" % title)
+    wait_until(lambda: driver.find_all(person.main_window(), "label", "Online"), 30,
+               "the status strip to read Online")
+    requests = service.requests()
+    if requests[:2] != ["GET /probe", "GET /status?version=2.0&app=qv"]:
+        raise Failure("start-up requests were %r" % requests[:4])
+    if not all(line == "GET /links?app=qv" for line in requests[2:]) or len(requests) < 3:
+        raise Failure("after the checks the program asked for %r" % requests[2:6])
+    for caption in ("Conectar", "Quillon", "Idioma\nLanguage", "Sobre"):
+        person.button(caption)
+    driver.close_window(MAIN_TITLE.pattern)
+    status = program.exit_status(30)
+    if status != 0:
+        raise Failure("closing the main window ended with status %d" % status)
+
+
+def scenario_status_fallback(driver):
+    """A status GET without an answer: the POST fallback with the form header."""
+    service = driver.start_service({"status.txt": "@404"})
+    program = driver.start_program(service)
+    Person(driver, program).main_window()
+    requests = service.requests()
+    want = ["GET /probe", "GET /status?version=2.0&app=qv",
+            "POST /status-post Content-type: application/x-www-form-urlencoded "
+            "body: version=2.0&app=qv"]
+    if requests[:3] != want:
+        raise Failure("start-up requests were %r" % requests[:4])
+
+
+def scenario_capture(driver):
+    """Capture in Portuguese and save; switch to English, capture and save again;
+    close the program while connected; the language survives a restart."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    person.main_window()
+
+    device, lines = capture(person, driver, "crlf", "Conectar", "Desconectar", "Salvar txt",
+                            "Salvar", english=False)
+    if lines[0] != "Arquivo salvo com sucesso no desktop":
+        raise Failure("Portuguese save confirmation reads %r" % lines)
+    driver.screenshot("capture-pt.png")
+
+    # The language window closes the console, which closes the line first.
+    person.press("Idioma\nLanguage")
+    person.press("INGLÊS")
+    wait_until(lambda: person.has_button("Connect"), 30, "the connect button in English",
+               detail=person.describe)
+    wait_until(lambda: not person.console_open(), 30, "the console to close")
+    wait_until(lambda: not qvdrive.lock_files(device.path), 30,
+               "the line to be closed (lock file gone)")
+    driver.close_window("^Language$")
+    device.stop()
+
+    device, lines = capture(person, driver, "lf", "Connect", "Disconnect", "Save txt", "Save",
+                            english=True)
+    if lines[0] != "File successfully saved to desktop":
+        raise Failure("English save confirmation reads %r" % lines)
+    driver.screenshot("capture-en.png")
+
+    # Closing the main window while connected: the console closes the line, the
+    # program ends with status 0 and leaves no lock behind.
+    driver.close_window(MAIN_TITLE.pattern)
+    status = program.exit_status(30)
+    if status != 0:
+        raise Failure("closing while connected ended with status %d" % status)
+    left = qvdrive.lock_files(device.path)
+    if left:
+        raise Failure("lock file left behind: %s" % left)
+
+    # idioma.txt beside the program keeps English for the next start.
+    if not os.path.exists(os.path.join(program.folder, "idioma.txt")):
+        raise Failure("no idioma.txt beside the program after choosing English")
+    again = driver.start_program(service, folder=program.folder, home=program.home)
+    person = Person(driver, again)
+    person.main_window()
+    person.button("Connect")
+    person.button("About")
+    driver.close_window(MAIN_TITLE.pattern)
+    status = again.exit_status(30)
+    if status != 0:
+        raise Failure("closing the restarted program ended with status %d" % status)
+
+
+def closed_port():
+    """A port on 127.0.0.1 where nothing listens."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def status_answer(word):
+    day = datetime.date.today().day
+    return ("[i]%s[/i][pg_u]http://127.0.0.1:9/update-page[/pg_u]"
+            "[pg_m]http://127.0.0.1:9/maintenance-page[/pg_m][dt]01/01/2026[/dt]"
+            "[dia]%d[/dia]" % (word, day))
+
+
+PROBE = "GET /probe"
+STATUS = "GET /status?version=2.0&app=qv"
+STATUS_POST = ("POST /status-post Content-type: application/x-www-form-urlencoded "
+               "body: version=2.0&app=qv")
+
+# Start-up refusals: what the service answers, the box the program shows, what it
+# asked for, and which page it opened. None: not looked at.
+REFUSALS = {
+    # Qt's HTTP layer sends a request again, once, when the server closes the
+    # connection without a word; the program itself does not retry.
+    "probe-drop": dict(answers={"probe.txt": "@drop"}, closed_probe=False,
+                       title="Pellmark Varda Quillon - Erro de conexão", text=None,
+                       requests=[PROBE], opened=[], resent=True),
+    "probe-closed-port": dict(answers=None, closed_probe=True,
+                              title="Pellmark Varda Quillon - Erro de conexão", text=None,
+                              requests=[], opened=[]),
+    "maintenance": dict(answers={"status.txt": status_answer("MANUTENCAO")},
+                        closed_probe=False, title="Manutenção",
+                        text="http://127.0.0.1:9/maintenance-page",
+                        requests=[PROBE, STATUS, "GET /texts/maintenance"],
+                        opened=["http://127.0.0.1:9/maintenance-page"]),
+    "mandatory-update": dict(answers={"status.txt": status_answer("OBRIGATORIA")},
+                             closed_probe=False, title="Atualização Obrigatória",
+                             text="http://127.0.0.1:9/update-page",
+                             requests=[PROBE, STATUS, "GET /texts/update"],
+                             opened=["http://127.0.0.1:9/update-page"]),
+    "server-failure": dict(answers={"status.txt": "@404", "status-post.txt": "@404"},
+                           closed_probe=False, title="Falha ao se comunicar com servidor",
+                           text="Não foi possível se comunicar com o servidor",
+                           requests=[PROBE, STATUS, STATUS_POST], opened=None),
+}
+
+
+def refusal(case):
+    def run(driver):
+        service = driver.start_service(case["answers"])
+        probe = "http://127.0.0.1:%d/probe" % closed_port() if case["closed_probe"] else None
+        program = driver.start_program(service, probe_url=probe)
+        person = Person(driver, program)
+        box, title, text = person.message_box(case["title"])
+        if case["text"] is not None and case["text"] not in text:
+            raise Failure("the box reads %r, without %r" % (text, case["text"]))
+        if driver.find_all(person.app, "frame", MAIN_TITLE, showing=False) or \
+                driver.visible_windows(MAIN_TITLE.pattern):
+            raise Failure("the main window exists beside the refusal")
+        driver.screenshot("refusal.png")
+        if not program.running():
+            raise Failure("quillon ended before the box was answered")
+        person.answer(box)
+        status = program.exit_status(30)
+        if status == 0:
+            raise Failure("a refused start-up ended with status 0")
+        requests = service.requests()
+        if case.get("resent"):
+            requests = [r for i, r in enumerate(requests) if i == 0 or r != requests[i - 1]]
+        if requests != case["requests"]:
+            raise Failure("requests were %r, expected %r" % (service.requests(),
+                                                              case["requests"]))
+        if case["opened"] is not None:
+            wanted = case["opened"]
+            if wanted:
+                wait_until(lambda: driver.opened() == wanted, 10, "the page %r to open" % wanted,
+                           detail=lambda: "opened %r" % driver.opened())
+            elif driver.opened():
+                raise Failure("opened %r" % driver.opened())
+    return run
+
+
+SCENARIOS = {"startup": scenario_startup, "status-fallback": scenario_status_fallback,
+             "capture": scenario_capture}
+SCENARIOS.update({"refusal-" + name: refusal(case) for name, case in REFUSALS.items()})
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin-dir", required=False, help="folder with the three programs")
+    parser.add_argument("--keep", action="store_true", help="keep the work folders")
+    parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--list", action="store_true", help="name the scenarios")
+    parser.add_argument("scenarios", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    unknown = [name for name in args.scenarios if name not in SCENARIOS]
+    if unknown or not args.scenarios or not args.bin_dir:
+        parser.error("name scenarios from --list and give --bin-dir"
+                     + (" (unknown: %s)" % ", ".join(unknown) if unknown else ""))
+    if len(args.scenarios) > 1:
+        # The accessibility library binds to one bus per process: one process each.
+        failed, skipped = [], []
+        for name in args.scenarios:
+            command = [sys.executable, os.path.abspath(__file__), "--bin-dir", args.bin_dir, name]
+            command += ["--keep"] if args.keep else []
+            command += ["--verbose"] if args.verbose else []
+            status = subprocess.call(command)
+            if status == qvdrive.SKIP:
+                skipped.append(name)
+            elif status != 0:
+                failed.append(name)
+        if failed:
+            print("failed: %s" % ", ".join(failed))
+            return 1
+        return qvdrive.SKIP if skipped else 0
+    return run_one(args.scenarios[0], args)
+
+
+def run_one(name, args):
+    print("== %s" % name, flush=True)
+    started = time.monotonic()
+    try:
+        with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose) as driver:
+            SCENARIOS[name](driver)
+    except Skip as reason:
+        print("SKIP %s: %s" % (name, reason))
+        return qvdrive.SKIP
+    except Failure as error:
+        print("FAIL %s: %s" % (name, error))
+        return 1
+    print("ok %s (%.1f s)" % (name, time.monotonic() - started), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
