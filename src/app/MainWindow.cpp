@@ -20,6 +20,7 @@
 #include "online/LinkRefresher.h"
 #include "online/OpenLink.h"
 #include "online/StartupChecks.h"
+#include "serial/PortWatcher.h"
 #include "serial/SerialConnection.h"
 #include "windows/AboutWindow.h"
 #include "windows/Pictures.h"
@@ -106,7 +107,11 @@ MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent),
     m_imgAtualizarPortas->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The port messages read this window's port list; it is going away.
+    m_program.messages.setPortName({});
+}
 
 void MainWindow::buildToolbar(QWidget* strip)
 {
@@ -127,7 +132,7 @@ void MainWindow::buildToolbar(QWidget* strip)
     m_framePorta->setAutoFillBackground(true);
     m_framePorta->setPalette(QPalette(QColor(0xf3, 0xf4, 0xf6)));
 
-    m_lbFramePorta = placed<QLabel>(m_framePorta, "lbFramePorta", rectTw(120, 280, 1065, 195));
+    m_lbFramePorta = placed<QLabel>(m_framePorta, "lbFramePorta", rectTw(60, 270, 1125, 225));
     m_lbFramePorta->setText(QStringLiteral("Porta Seral:"));
     m_cbPortas = placed<QComboBox>(m_framePorta, "cbPortas", rectTw(1185, 210, 1695, 360));
     m_cbPortas->setEditable(true);
@@ -138,7 +143,7 @@ void MainWindow::buildToolbar(QWidget* strip)
     m_imgAtualizarPortas->setPixmap(Pictures::pixmap(QStringLiteral("refresh"), QSize(16, 16)));
     m_imgAtualizarPortas->setToolTip(QStringLiteral("Clique para atualizar o modelo e portas"));
     m_imgAtualizarPortas->setCursor(Qt::PointingHandCursor);
-    m_lbModelo = placed<QLabel>(m_framePorta, "lbModelo", rectTw(120, 670, 1065, 195));
+    m_lbModelo = placed<QLabel>(m_framePorta, "lbModelo", rectTw(60, 660, 1125, 225));
     m_lbModelo->setText(QStringLiteral("Modelo:"));
     m_cbModelos = placed<QComboBox>(m_framePorta, "cbModelos", rectTw(1200, 600, 1665, 360));
     m_cbModelos->setEditable(true);
@@ -184,11 +189,13 @@ void MainWindow::buildToolbar(QWidget* strip)
     QToolButton* site = m_buttons.value(12);
     site->setToolTip(site->text());
     QFont siteFont = site->font();
-    const int room = site->width() - 6;
+    const int room = site->width() - 8;
     while (siteFont.pointSizeF() > 6.0 &&
            QFontMetrics(siteFont).horizontalAdvance(site->text()) > room)
         siteFont.setPointSizeF(siteFont.pointSizeF() - 0.25);
-    site->setFont(siteFont);
+    site->setStyleSheet(
+        site->styleSheet() +
+        QStringLiteral("QToolButton { font-size: %1pt; }").arg(siteFont.pointSizeF()));
 
     auto* side = placed<QLabel>(strip, "PictureDizidovVoravo", rectTw(12240, 660, 855, 495));
     side->setPixmap(Pictures::pixmap(QStringLiteral("side-picture"), side->size()));
@@ -210,7 +217,7 @@ void MainWindow::buildStatusStrip(QWidget* strip)
     QFrame* frame3 = frame("Frame3", 50, 2370);
     m_imgStatus = placed<QLabel>(frame3, "ImgStatus", rectTw(80, 157, 200, 200));
     m_imgStatus->setPixmap(Pictures::pixmap(QStringLiteral("dot-white"), QSize(13, 13)));
-    m_st1 = placed<QLabel>(frame3, "St1", rectTw(240, 165, 1935, 255));
+    m_st1 = placed<QLabel>(frame3, "St1", rectTw(330, 165, 1935, 255));
     m_st1->setText(QStringLiteral("Desconectado"));
     m_lbDataPanic =
         placed<QLabel>(frame("Frame2", 2450, 3495), "lbDataPanic", rectTw(120, 165, 3240, 255));
@@ -294,6 +301,27 @@ void MainWindow::MDIForm_Load()
     connect(m_links, &LinkRefresher::linksLoaded, this,
             [this] { m_lbDataPanic->setText(QStringLiteral("Online")); });
     m_links->start();
+
+    m_portWatcher = new PortWatcher(m_program.platform.serial, this);
+    connect(m_portWatcher, &PortWatcher::portsChanged, this,
+            &MainWindow::refreshPortsKeepingChoice);
+    m_portWatcher->start();
+}
+
+void MainWindow::refreshPortsKeepingChoice()
+{
+    const QString before = portEditText();
+    m_connection->ListSerialPorts();
+    QStringList entries;
+    for (int i = 0; i < m_cbPortas->count(); ++i) entries.append(m_cbPortas->itemText(i));
+    const QString keep = choiceToKeep(before, entries, platformPortNaming(),
+                                      [](const QString& path) { return QFileInfo::exists(path); });
+    if (keep.isEmpty()) return;
+    const int index = entries.indexOf(keep);
+    if (index >= 0)
+        m_cbPortas->setCurrentIndex(index);
+    else
+        m_cbPortas->setEditText(keep);
 }
 
 void MainWindow::Traducao_Form()

@@ -19,6 +19,7 @@ namespace qv {
 
 class AboutWindow;
 class LinkRefresher;
+class PortWatcher;
 class Program;
 class SerialConnection;
 
@@ -46,6 +47,10 @@ public:
     static QSize logoSize();
     LinkRefresher* linkRefresher() const { return m_links; }
     SerialConnection* connection() const { return m_connection; }
+    PortWatcher* portWatcher() const { return m_portWatcher; }
+    // Fills the port list again after the system's ports changed, keeping the
+    // user's port while it is still there.
+    void refreshPortsKeepingChoice();
     AboutWindow* aboutWindow() const;
     LanguageWindow* languageWindow() const;
 
@@ -78,6 +83,7 @@ private:
 
     Program& m_program;
     SerialConnection* m_connection = nullptr;
+    PortWatcher* m_portWatcher = nullptr;
     LinkRefresher* m_links = nullptr;
     QPointer<Leitura> m_console;
     QPointer<AboutWindow> m_about;
