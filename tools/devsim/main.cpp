@@ -149,15 +149,25 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return size == 0;
 }
 
-// Waits (up to two seconds) until the reader has taken what the terminal holds,
-// then a little longer: a line closed right after its last write can lose it.
+// Waits until the reader has taken what the terminal holds, then a little
+// longer: closing the line throws away whatever is still unread, and a line
+// closed right after its last write can lose it. The terminal must stay empty
+// for a while, since bytes on their way into it are not counted yet. Gives up
+// after a few seconds when nobody reads.
 void letReaderCatchUp(int terminal)
 {
-    const auto giveUp = Clock::now() + std::chrono::seconds(2);
-    int waiting = 0;
-    while (!g_stop && Clock::now() < giveUp && ::ioctl(terminal, FIONREAD, &waiting) == 0 &&
-           waiting > 0)
+    const auto giveUp = Clock::now() + std::chrono::seconds(3);
+    auto emptySince = Clock::now();
+    while (!g_stop && Clock::now() < giveUp) {
+        int waiting = 0;
+        if (::ioctl(terminal, FIONREAD, &waiting) != 0) break;
+        const auto now = Clock::now();
+        if (waiting > 0)
+            emptySince = now;
+        else if (now - emptySince >= std::chrono::milliseconds(100))
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 

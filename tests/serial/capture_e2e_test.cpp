@@ -1,0 +1,270 @@
+// The capture path end to end on a real pseudo-terminal: quillon-devsim plays a
+// log, the real serial back end reads it through the receive loop into the
+// console window, and the save button writes the file.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <ostream>
+
+#include "RecordingMainView.h"
+#include "console/LogSaver.h"
+#include "platform/QtSerialBackend.h"
+#include "serial/SerialConnection.h"
+#include "support/FakePlatform.h"
+
+namespace qv::test {
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+QString binary(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+class Capture : public ::testing::Test {
+protected:
+    Capture()
+        : platform{outside.dialogs,    outside.shell, outside.clock, outside.folders,
+                   outside.terminator, serialBackend, outside.http},
+          program(platform, FakePlatform::testSettings()),
+          view(program),
+          link(program, view)
+    {
+        program.state.languageId = 1;
+        program.state.appVersion = QStringLiteral("2.0");
+        view.hooks.conectar = [this] { link.Conectar(); };
+        view.hooks.isConnected = [this] { return link.isConnected(); };
+        program.messages.setPortName(link.portNameSource());
+    }
+
+    ~Capture() override
+    {
+        if (link.isConnected()) link.Conectar();
+        for (QProcess* p : {&device, &holder}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->closeWriteChannel();
+                p->terminate();
+                if (!p->waitForFinished(5000)) p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Starts the simulated device and returns its terminal's path.
+    QString startDevice(const QStringList& arguments)
+    {
+        device.setProgram(binary("quillon-devsim"));
+        device.setArguments(arguments);
+        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        device.start();
+        EXPECT_TRUE(device.waitForStarted(5000)) << device.errorString().toStdString();
+        while (!device.canReadLine() && device.waitForReadyRead(5000)) {
+        }
+        const QString path = QString::fromLocal8Bit(device.readLine()).trimmed();
+        EXPECT_TRUE(path.startsWith(QLatin1String("/dev/"))) << path.toStdString();
+        return path;
+    }
+
+    QString writeLog(const QByteArray& content)
+    {
+        const QString path = files.filePath(QStringLiteral("device.log"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+
+    void connectTo(const QString& listText)
+    {
+        view.editText = listText;
+        link.Conectar();
+    }
+
+    QString consoleText() { return view.console() ? view.console()->model().text() : QString(); }
+
+    FakePlatform outside;
+    QtSerialBackend serialBackend;
+    Platform platform;
+    Program program;
+    RecordingMainView view;
+    SerialConnection link;
+    QProcess device;
+    QProcess holder;
+    QTemporaryDir files;
+};
+
+// A log of numbered lines; each holds a two-byte character, so reads that cut
+// one in half are likely.
+QStringList deviceLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("line %1: soc %2.5°C ok")
+                         .arg(i, 3, 10, QLatin1Char('0'))
+                         .arg(30 + i % 60));
+    return lines;
+}
+
+struct LineEndCase {
+    const char* mode;           // --line-end
+    const char* consoleEnd;     // each line's end in the console
+    const char* fileSeparator;  // between lines in the saved file
+    const char* fileEnd;        // after the last line, before the final CR LF
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.mode; }
+
+class CaptureLineEnds : public Capture, public ::testing::WithParamInterface<LineEndCase> {};
+
+TEST_P(CaptureLineEnds, ReceivesOverSeveralPollsAndSavesTheExactFile)
+{
+    const LineEndCase& c = GetParam();
+    const QStringList lines = deviceLines(150);
+    const QString log = writeLog((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    const QString port = startDevice(
+        {QStringLiteral("--file"), log, QStringLiteral("--delay"), QStringLiteral("300"),
+         QStringLiteral("--rate"), QStringLiteral("4000"), QStringLiteral("--line-end"),
+         QLatin1String(c.mode), QStringLiteral("--hold"), QStringLiteral("60000")});
+    connectTo(port);
+    ASSERT_TRUE(link.isConnected());
+    ASSERT_EQ(program.state.connected, 1);
+    ASSERT_NE(view.console(), nullptr);
+    EXPECT_TRUE(consoleText().startsWith(program.TextFor(QStringLiteral("InfoUsoConsole"))));
+    QSignalSpy chunks(&view.console()->model(), &ConsoleText::textAppended);
+
+    const QString expected = lines.join(QLatin1String(c.consoleEnd)) + QLatin1String(c.consoleEnd);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return consoleText().size() >= expected.size(); }, kWaitMs));
+    EXPECT_EQ(consoleText(), expected);  // usage and waiting texts are gone
+    EXPECT_FALSE(program.state.clearOnFirstData);
+    EXPECT_GE(chunks.count(), 3);  // the log took several polls
+
+    view.console()->btSalvar_Click();
+    QFile saved(outside.folders.desktop + QLatin1Char('/') +
+                LogSaver::fileName(outside.clock.current, 1));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (lines.join(QLatin1String(c.fileSeparator)) +
+                                QLatin1String(c.fileEnd) + QStringLiteral("\r\n"))
+                                   .toUtf8());
+
+    link.Conectar();
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_TRUE(outside.dialogs.notices.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, CaptureLineEnds,
+                         ::testing::Values(LineEndCase{"crlf", "\r\r\n", "\r", "\r"},
+                                           LineEndCase{"lf", "\r\n", "\r", ""},
+                                           LineEndCase{"keep", "\r\n", "\r", ""}));
+
+TEST_F(Capture, TheBuiltInBootLogArrivesWhole)
+{
+    const QString port =
+        startDevice({QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("--rate"),
+                     QStringLiteral("0"), QStringLiteral("--hold"), QStringLiteral("0")});
+    connectTo(port);
+    ASSERT_TRUE(link.isConnected());
+    // The device hangs up after its last line; the line then closes by itself.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !link.isConnected(); }, kWaitMs));
+    const QString text = consoleText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\r\n=====")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("*** END OF PANIC REPORT ***\r\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("\r\r\n")), text.count(QLatin1Char('\n')));
+    EXPECT_GE(text.count(QLatin1Char('\n')), 200);
+    EXPECT_TRUE(text.contains(QStringLiteral("KERNEL PANIC")));
+    EXPECT_TRUE(text.contains(QStringLiteral("°C")));
+}
+
+TEST_F(Capture, APulledCableKeepsWhatArrivedAndShowsTheDisconnectedState)
+{
+    const QByteArray content = (deviceLines(120).join(QLatin1Char('\n')) + "\n").toUtf8();
+    const QString port =
+        startDevice({QStringLiteral("--file"), writeLog(content), QStringLiteral("--delay"),
+                     QStringLiteral("200"), QStringLiteral("--rate"), QStringLiteral("5000"),
+                     QStringLiteral("--line-end"), QStringLiteral("keep"),
+                     QStringLiteral("--hangup-after"), QStringLiteral("1000")});
+    connectTo(port);
+    ASSERT_TRUE(link.isConnected());
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !link.isConnected(); }, kWaitMs));
+    QString expected = QString::fromUtf8(content.left(1000));
+    expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    EXPECT_EQ(consoleText(), expected);
+    EXPECT_EQ(program.state.connected, 0);
+    EXPECT_FALSE(link.timerLoop().isActive());
+    EXPECT_EQ(view.connectCaption, QStringLiteral("Conectar"));
+    EXPECT_EQ(view.statusText, QStringLiteral("Desconectado"));
+    EXPECT_EQ(view.dot, StatusDot::White);
+    EXPECT_EQ(view.console()->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
+              QStringLiteral("Iniciar"));
+    EXPECT_TRUE(outside.dialogs.boxes.isEmpty());
+    EXPECT_TRUE(outside.dialogs.notices.isEmpty());
+}
+
+TEST_F(Capture, APortHeldByAnotherProgramGivesThePortInUseMessage)
+{
+    const QString port = startDevice({QStringLiteral("--delay"), QStringLiteral("60000")});
+    holder.setProgram(binary("qv_port_holder"));
+    holder.setArguments({port});
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start();
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    while (!holder.canReadLine() && holder.waitForReadyRead(5000)) {
+    }
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
+
+    connectTo(port);
+
+    EXPECT_FALSE(link.isConnected());
+    ASSERT_EQ(outside.dialogs.notices.size(), 1);
+    const ShownNotice& n = outside.dialogs.notices[0];
+    EXPECT_EQ(n.title, QStringLiteral("Porta Serial em uso por outro software. Port Serial in use "
+                                      "by another application."));
+    EXPECT_TRUE(n.portuguese.startsWith(QStringLiteral("Porta de Comunicação Serial ( ") + port +
+                                        QStringLiteral(" ) em uso")));
+    EXPECT_EQ(view.fills, 1);
+    EXPECT_EQ(program.state.connected, 0);
+    EXPECT_EQ(view.console(), nullptr);
+
+    // Once the other program lets go, the port opens.
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    connectTo(port);
+    EXPECT_TRUE(link.isConnected());
+}
+
+TEST_F(Capture, AMissingPortGivesTheInvalidPortMessage)
+{
+    const QString missing = QStringLiteral("/dev/quillon-missing-7");
+    connectTo(missing);
+    EXPECT_FALSE(link.isConnected());
+    ASSERT_EQ(outside.dialogs.notices.size(), 1);
+    EXPECT_EQ(outside.dialogs.notices[0].title,
+              QStringLiteral("Porta inválida - Port invalid - Puerto inválido"));
+    EXPECT_TRUE(outside.dialogs.notices[0].english.contains(QStringLiteral("( ") + missing +
+                                                            QStringLiteral(" ) invalid")));
+    EXPECT_EQ(program.state.connected, 0);
+}
+
+TEST_F(Capture, NoPortChosenIsRefusedBeforeAnythingOpens)
+{
+    for (const QString& text : {QString(), QStringLiteral("...")}) {
+        outside.dialogs.boxes.clear();
+        connectTo(text);
+        EXPECT_FALSE(link.isConnected());
+        ASSERT_EQ(outside.dialogs.boxes.size(), 1) << text.toStdString();
+        EXPECT_EQ(outside.dialogs.boxes[0].title, QStringLiteral("Porta Serial Inválida"));
+        EXPECT_TRUE(outside.dialogs.notices.isEmpty());
+    }
+    EXPECT_EQ(view.focusCount, 2);
+}
+
+}  // namespace
+}  // namespace qv::test
