@@ -34,6 +34,7 @@ HttpAnswer QtHttpClient::answerOf(QNetworkReply* reply)
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && !isHttpStatusError(error))
         return HttpAnswer{QString(), true};
+    if (reply->bytesAvailable() > kMaxAnswerBytes) return HttpAnswer{QString(), true};
     const QByteArray body = reply->readAll();
     return HttpAnswer{body.isEmpty() ? QString() : QString::fromUtf8(body), false};
 }

@@ -1,0 +1,194 @@
+// The link timer: background fetches, one at a time, Links filled after each.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+#include <functional>
+#include <memory>
+
+#include "ServiceFixture.h"
+#include "online/LinkRefresher.h"
+#include "online/OpenLink.h"
+
+namespace qv {
+namespace {
+
+const QString kGetLinks = QStringLiteral("GET /links?app=qv");
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void spinFor(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void fillLinks(AppState& state, const QString& prefix)
+{
+    for (int n = 1; n <= AppState::kLinkCount; ++n) state.links[n] = prefix + QString::number(n);
+}
+
+TEST(LinkRefresherTimer, FetchesOneAtATimeAndSignalsAfterEach)
+{
+    test::FakeProgram fake;
+    fake.outside.http.answers[QStringLiteral("http://127.0.0.1:9/svc/links?app=qv")] =
+        QStringLiteral("[PG2]https://two.example/[/PG2]");
+    LinkRefresher refresher(fake.program);
+    QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
+
+    EXPECT_EQ(refresher.timer().objectName(), QStringLiteral("TimerCarregaLinks"));
+    EXPECT_EQ(refresher.timer().interval(), 500);
+    EXPECT_FALSE(refresher.timer().isActive());
+
+    EXPECT_TRUE(refresher.TimerCarregaLinks_Timer());
+    EXPECT_TRUE(refresher.fetchInFlight());
+    EXPECT_FALSE(refresher.TimerCarregaLinks_Timer());  // one is running
+    EXPECT_EQ(fake.outside.http.requests.size(), 1);
+    EXPECT_TRUE(fake.state().links[2].isEmpty());  // not before the answer is in
+
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    EXPECT_FALSE(refresher.fetchInFlight());
+    EXPECT_EQ(fake.state().links[2], QStringLiteral("https://two.example/"));
+    EXPECT_EQ(fake.outside.http.requests.first().method, QByteArray("GET"));
+    EXPECT_TRUE(fake.outside.http.requests.first().contentType.isEmpty());
+
+    EXPECT_TRUE(refresher.TimerCarregaLinks_Timer());  // the next one may start
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 2; }));
+    EXPECT_EQ(fake.outside.http.requests.size(), 2);
+}
+
+TEST(LinkRefresherTimer, EnableStartsAStoppedTimerAndKeepsARunningOne)
+{
+    test::FakeProgram fake;
+    LinkRefresher refresher(fake.program);
+    refresher.enable();
+    EXPECT_TRUE(refresher.timer().isActive());
+    refresher.timer().stop();
+    refresher.start();
+    EXPECT_TRUE(refresher.timer().isActive());
+    // No fetch before the first tick.
+    EXPECT_FALSE(refresher.fetchInFlight());
+    EXPECT_TRUE(fake.outside.http.requests.isEmpty());
+    const int before = refresher.timer().timerId();
+    refresher.enable();
+    EXPECT_EQ(refresher.timer().timerId(), before);  // not restarted
+}
+
+class LinkServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.start()) << service.error().toStdString(); }
+    test::ServiceProcess service;
+};
+
+TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchEmptiesAll)
+{
+    service.setAnswer(QStringLiteral("links.txt"),
+                      "[PG15]https://ravelin.example.test/[/PG15]\n[PG3] https://v.example.test/ "
+                      "[/PG3]\n[PG10]ten[/PG10]");
+    test::NetProgram net(service.baseUrl(), 5000);
+    fillLinks(net.state(), QStringLiteral("stale "));
+    LinkRefresher refresher(net.program);
+    QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
+    refresher.start();
+
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() >= 1; }));
+    EXPECT_EQ(net.state().links[15], QStringLiteral("https://ravelin.example.test/"));
+    EXPECT_EQ(net.state().links[3], QStringLiteral(" https://v.example.test/ "));
+    EXPECT_EQ(net.state().links[10], QStringLiteral("ten"));
+    EXPECT_TRUE(net.state().links[1].isEmpty());
+    EXPECT_TRUE(net.state().links[2].isEmpty());
+
+    // The service goes away: the next fetch fails and every entry becomes empty.
+    service.setAnswer(QStringLiteral("links.txt"), "@drop");
+    const int seen = static_cast<int>(loaded.count());
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() > seen; }));
+    for (int n = 1; n <= AppState::kLinkCount; ++n)
+        EXPECT_TRUE(net.state().links[n].isEmpty()) << "entry " << n;
+
+    refresher.timer().stop();
+    spinUntil([&] { return !refresher.fetchInFlight(); });
+    const QStringList log = service.requests(static_cast<int>(loaded.count()));
+    // At least one request per fetch (a dropped one is sent twice by Qt), all alike.
+    EXPECT_GE(log.size(), loaded.count());
+    for (const QString& line : log) EXPECT_EQ(line, kGetLinks);
+}
+
+TEST_F(LinkServiceTest, AHungServiceNeitherStallsTheLoopNorPilesUpFetches)
+{
+    service.setAnswer(QStringLiteral("links.txt"), "@hang");
+    test::NetProgram net(service.baseUrl(), 1500);  // the hung fetch ends after 1.5 s
+    fillLinks(net.state(), QStringLiteral("https://old.example/"));
+    auto refresher = std::make_unique<LinkRefresher>(net.program);
+    refresher->timer().setInterval(40);
+    QSignalSpy loaded(refresher.get(), &LinkRefresher::linksLoaded);
+    int ticks = 0;
+    int ticksWhileWaiting = 0;
+    QObject::connect(&refresher->timer(), &QTimer::timeout, refresher.get(), [&] {
+        ++ticks;
+        if (refresher->fetchInFlight()) ++ticksWhileWaiting;
+    });
+    QTimer other;  // stands for the serial poll
+    int otherTicks = 0;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++otherTicks; });
+    other.start(10);
+    refresher->start();
+
+    // While the first fetch hangs, both timers keep firing and no second fetch starts.
+    ASSERT_TRUE(spinUntil([&] { return ticksWhileWaiting >= 8 && otherTicks >= 20; }));
+    EXPECT_TRUE(refresher->fetchInFlight());
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_EQ(service.requests(1), QStringList{kGetLinks});
+    EXPECT_EQ(net.state().links[5], QStringLiteral("https://old.example/5"));
+
+    // The time-out ends it as a failed fetch: all entries empty, the signal once.
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    for (int n = 1; n <= AppState::kLinkCount; ++n)
+        EXPECT_TRUE(net.state().links[n].isEmpty()) << "entry " << n;
+
+    // The next tick starts the next fetch, which hangs too.
+    ASSERT_TRUE(spinUntil([&] { return service.requests(2, 0).size() == 2; }));
+    EXPECT_TRUE(refresher->fetchInFlight());
+
+    // Gone while a fetch runs: its end touches nothing.
+    fillLinks(net.state(), QStringLiteral("kept "));
+    refresher.reset();
+    spinFor(2000);
+    EXPECT_EQ(net.state().links[7], QStringLiteral("kept 7"));
+    EXPECT_EQ(service.requests(2, 0).size(), 2);
+}
+
+TEST_F(LinkServiceTest, LinksFromAHostileListAreNeverOpened)
+{
+    service.setAnswer(QStringLiteral("links.txt"),
+                      "[PG1]file:///etc/passwd[/PG1][PG2]https://site.example.test/[/PG2]"
+                      "[PG3]javascript:alert(document.cookie)[/PG3][PG4][/PG4]"
+                      "[PG5]/usr/bin/xterm[/PG5][PG6]C:\\Windows\\System32\\cmd.exe[/PG6]"
+                      "[PG7]smb://host/share[/PG7][PG8]http://plain.example.test/x[/PG8]"
+                      "[PG11]data:text/html,<b>x</b>[/PG11][PG12]  [/PG12]"
+                      "[PG15]https:///no-host[/PG15][PG16]mailto:a@b.test[/PG16]");
+    test::NetProgram net(service.baseUrl(), 5000);
+    LinkRefresher refresher(net.program);
+    QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
+    refresher.TimerCarregaLinks_Timer();
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    ASSERT_EQ(net.state().links[1], QStringLiteral("file:///etc/passwd"));
+
+    for (int n = 1; n <= AppState::kLinkCount; ++n) OpenLink(net.program, net.state().link(n));
+
+    QStringList opened;
+    for (const QUrl& url : net.outside.shell.opened) opened.append(url.toString());
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://site.example.test/"),
+                                   QStringLiteral("http://plain.example.test/x")}));
+}
+
+}  // namespace
+}  // namespace qv
