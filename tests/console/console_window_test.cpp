@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -213,6 +214,28 @@ TEST(ConsoleUnload, DisconnectsAnOpenLineOnlyAndClearsConsoleOpen)
         EXPECT_FALSE(k.p.state().consoleOpen);
         EXPECT_EQ(unloaded.count(), 1);
     }
+}
+
+TEST(ConsoleUnload, ClosingItsSubWindowUnloadsAndDestroysIt)
+{
+    // As the main window holds it: a sub-window that deletes itself on close.
+    FakeProgram p;
+    int conectarCalls = 0;
+    ConsoleHooks hooks;
+    hooks.conectar = [&conectarCalls] { ++conectarCalls; };
+    hooks.isConnected = [] { return true; };
+    QMdiArea area;
+    area.show();
+    QPointer<Leitura> console = new Leitura(p.program, hooks, kMainWindow);
+    QMdiSubWindow* sub = area.addSubWindow(console);
+    sub->show();
+    ASSERT_TRUE(p.state().consoleOpen);
+
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(conectarCalls, 1);
+    EXPECT_FALSE(p.state().consoleOpen);
+    EXPECT_TRUE(console.isNull());
 }
 
 TEST(ConsoleGeometry, LoadPlacementFollowsTheMainWindow)
