@@ -237,8 +237,11 @@ class _XClientMessage(ctypes.Structure):
 class Driver:
     """A private desktop and the programs on it. Use as a context manager."""
 
-    def __init__(self, bin_dir, keep=False, verbose=False, width=1400, height=900):
+    def __init__(self, bin_dir, keep=False, verbose=False, width=1400, height=900,
+                 installed=None):
         self.bin_dir = os.path.abspath(bin_dir)
+        # An installed quillon (for example from the package) runs where it lies.
+        self.installed = os.path.abspath(installed) if installed else None
         self.keep = keep
         self.verbose = verbose
         self.size = (width, height)
@@ -449,9 +452,12 @@ class Driver:
     def start_program(self, service=None, folder=None, home=None, probe_url=None, max_txt=True,
                       extra_env=None):
         """Starts quillon against service (its /probe unless probe_url is given)."""
-        folder = folder or self.program_folder()
-        if max_txt:
-            open(os.path.join(folder, "max.txt"), "a").close()
+        if self.installed:
+            folder = os.path.dirname(self.installed)
+        else:
+            folder = folder or self.program_folder()
+            if max_txt:
+                open(os.path.join(folder, "max.txt"), "a").close()
         home = home or os.path.join(self.work, "home")
         os.makedirs(os.path.join(home, "Desktop"), exist_ok=True)
         env = dict(self.env)
@@ -469,7 +475,8 @@ class Driver:
         if probe_url is not None:
             env["QUILLON_PROBE_URL"] = probe_url
         env.update(extra_env or {})
-        popen = subprocess.Popen([os.path.join(folder, "quillon")], cwd=home,
+        executable = self.installed or os.path.join(folder, "quillon")
+        popen = subprocess.Popen([executable], cwd=home,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, env=env)
         program = Program(popen, _Output(popen.stdout), folder, home)

@@ -303,6 +303,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin-dir", required=False, help="folder with the three programs")
+    parser.add_argument("--installed", help="run this quillon where it lies (a package's)")
     parser.add_argument("--keep", action="store_true", help="keep the work folders")
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--list", action="store_true", help="name the scenarios")
@@ -321,6 +322,7 @@ def main():
         for name in args.scenarios:
             command = [sys.executable, os.path.abspath(__file__), "--bin-dir", args.bin_dir, name]
             command += ["--keep"] if args.keep else []
+            command += ["--installed", args.installed] if args.installed else []
             command += ["--verbose"] if args.verbose else []
             status = subprocess.call(command)
             if status == qvdrive.SKIP:
@@ -338,7 +340,8 @@ def run_one(name, args):
     print("== %s" % name, flush=True)
     started = time.monotonic()
     try:
-        with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose) as driver:
+        with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose,
+                            installed=args.installed) as driver:
             SCENARIOS[name](driver)
     except Skip as reason:
         print("SKIP %s: %s" % (name, reason))
