@@ -450,8 +450,9 @@ class Driver:
         return folder
 
     def start_program(self, service=None, folder=None, home=None, probe_url=None, max_txt=True,
-                      extra_env=None):
-        """Starts quillon against service (its /probe unless probe_url is given)."""
+                      extra_env=None, accessible=True):
+        """Starts quillon against service (its /probe unless probe_url is given).
+        accessible: put its widgets on the accessibility bus (Person needs that)."""
         if self.installed:
             folder = os.path.dirname(self.installed)
         else:
@@ -467,8 +468,9 @@ class Driver:
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
             "XDG_CACHE_HOME": os.path.join(home, ".cache"),
             "QT_QPA_PLATFORM": "xcb",
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         })
+        if accessible:
+            env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         if service is not None:
             env["QUILLON_SERVICE_URL"] = service.url
             env["QUILLON_PROBE_URL"] = service.url + "/probe"
