@@ -51,9 +51,10 @@ def missing_tools():
     if not os.access("/usr/bin/import", os.X_OK):
         missing.append("import (imagemagick)")
     try:
+        import importlib
         import gi
         gi.require_version("Atspi", "2.0")
-        from gi.repository import Atspi as _  # noqa: F401
+        importlib.import_module("gi.repository.Atspi")
     except (ImportError, ValueError):
         missing.append("python3-gi with gir1.2-atspi-2.0")
     return missing
@@ -296,7 +297,6 @@ class Driver:
                and k not in ("DISPLAY", "SESSION_MANAGER", "XAUTHORITY")}
         env["XDG_RUNTIME_DIR"] = runtime
         env["LC_ALL"] = "C.UTF-8"
-        env["NO_AT_BRIDGE"] = "0"
 
         # The display: Xvfb picks a free number and writes it to us.
         reader, writer = os.pipe()
@@ -571,13 +571,6 @@ class Driver:
             matches = self.find_all(root, role, name, showing, where)
             return matches[0] if len(matches) == 1 else None
         return wait_until(look, timeout, what, detail=lambda: self.describe_boxes(root))
-
-    def windows(self, app):
-        """(role, name) of the program's top-level windows."""
-        return [(self.role(w), self.name(w)) for w in self.find_all(app, showing=False,
-                                                                    where=lambda n: self.role(
-                                                                        n.get_parent()) ==
-                                                                    "application")]
 
     def boxes(self, app):
         """The message boxes and dialogs open now: [(title, text)]."""
