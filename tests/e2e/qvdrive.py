@@ -333,10 +333,12 @@ class Driver:
                                     stderr=self._log_file("at-spi.log"), env=env,
                                     start_new_session=True)
         self.children.append(Child("at-spi-bus-launcher", launcher, group=True))
-        wait_until(lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], env=env, stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL).returncode == 0, 20, "the accessibility bus")
+        # Asked without activation, so the bus does not start a launcher of its own.
+        wait_until(lambda: "boolean true" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+             "string:org.a11y.Bus"], env=env, capture_output=True, text=True).stdout,
+            20, "the accessibility bus launcher")
         self.env = env
 
         # This process talks to the same buses.
