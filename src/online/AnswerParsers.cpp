@@ -67,11 +67,24 @@ std::optional<QString> parseServerText(const QString& answer, int languageId)
 
 LinkList parseLinks(const QString& answer, const LinkList& previous)
 {
+    // "[PGn]" and "[/PGn]" for n = 1 to 20, built once.
+    struct Tags {
+        QString open[21];
+        QString close[21];
+        Tags()
+        {
+            for (int n = 1; n <= 20; ++n) {
+                open[n] = QStringLiteral("[PG%1]").arg(n);
+                close[n] = QStringLiteral("[/PG%1]").arg(n);
+            }
+        }
+    };
+    static const Tags tags;
+
     LinkList links = previous;
     for (int n = 1; n <= 20; ++n) {
-        const QString number = QString::number(n);
-        const qsizetype s = positionOf(answer, QStringLiteral("[PG") + number + QLatin1Char(']'));
-        const qsizetype e = positionOf(answer, QStringLiteral("[/PG") + number + QLatin1Char(']'));
+        const qsizetype s = positionOf(answer, tags.open[n]);
+        const qsizetype e = positionOf(answer, tags.close[n]);
         if (s <= 0 || e <= 0) {
             links[n].clear();
             continue;
