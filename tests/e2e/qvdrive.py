@@ -666,11 +666,27 @@ class Driver:
         finally:
             xlib.XCloseDisplay(display)
 
-    def visible_windows(self, title_pattern):
-        """X ids of the mapped windows whose title matches."""
+    def visible_windows(self, title_pattern, program=None):
+        """X ids of the mapped windows whose title matches (of program, when given)."""
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title_pattern],
                                 env=self.env, capture_output=True, text=True)
-        return [int(line) for line in result.stdout.split()]
+        ids = [int(line) for line in result.stdout.split()]
+        if program is not None:
+            ids = [i for i in ids if subprocess.run(
+                ["xdotool", "getwindowpid", str(i)], env=self.env, capture_output=True,
+                text=True).stdout.strip() == str(program.pid)]
+        return ids
+
+    def move_window(self, program, title_pattern, x, y):
+        """Moves program's window (there is no window manager: windows open at 0,0
+        and a click lands on whichever lies on top)."""
+        ids = self.visible_windows(title_pattern, program)
+        if not ids:
+            raise Failure("quillon %d has no window titled like %r" % (program.pid,
+                                                                      title_pattern))
+        for window in ids:
+            subprocess.run(["xdotool", "windowmove", "--sync", str(window), str(x), str(y)],
+                           env=self.env, check=True)
 
     def screenshot(self, path):
         """The whole screen as a picture; a bare name lands in the work folder."""
@@ -746,13 +762,13 @@ class Person:
                           timeout or self.timeout, "%r in the console" % marker,
                           detail=self.describe)
 
-    def message_box(self, title=None, timeout=None):
+    def message_box(self, title=None, timeout=None, roles=("alert",)):
         """Waits for a message box (titled title, blanks around it ignored); returns
-        (box, title, text)."""
+        (box, title, text). The three-language notice window is a "dialog"."""
         def look():
             for i in range(self.app.get_child_count()):
                 window = self.app.get_child_at_index(i)
-                if self.d.role(window) != "alert":
+                if self.d.role(window) not in roles:
                     continue
                 name = self.d.name(window)
                 if title is None or name.strip() == title.strip():
@@ -763,8 +779,11 @@ class Person:
         return box, self.d.name(box), self.d.text_of_labels(box)
 
     def answer(self, box, caption="OK"):
+        """Presses the box's button and waits until the box has gone."""
         self.d.click(self.d.find(box, "push button", caption, self.timeout,
                                  "the box's %r button" % caption))
+        wait_until(lambda: not self.d.boxes(self.app), self.timeout, "the box to close",
+                   detail=self.describe)
 
     def describe(self):
         if not self.program.running():
@@ -786,9 +805,6 @@ class Person:
         after = time.time()
         lines = [line for line in normalise(text).split("\n") if line.strip()]
         self.answer(box)
-        wait_until(lambda: not any(self.d.role(self.app.get_child_at_index(i)) == "alert"
-                                   for i in range(self.app.get_child_count())),
-                   self.timeout, "the confirmation to close")
         if not lines:
             raise Failure("the save confirmation holds no text")
         return lines[-1], before, after, lines

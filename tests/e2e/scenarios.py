@@ -213,6 +213,67 @@ def scenario_capture(driver):
         raise Failure("closing the restarted program ended with status %d" % status)
 
 
+def scenario_port_errors(driver):
+    """The port messages a person meets: no port chosen, a port that does not
+    exist, and a port that another program holds."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    person.main_window()
+
+    person.choose_port("")
+    person.press("Conectar")
+    box, _, text = person.message_box("Porta Serial Inválida")
+    if "Selecione uma Porta Serial válida" not in text:
+        raise Failure("the no-port box reads %r" % text)
+    person.answer(box)
+
+    person.choose_port("/dev/qv-no-such-port-7")
+    person.press("Conectar")
+    box, _, text = person.message_box("Porta inválida - Port invalid - Puerto inválido",
+                                      roles=("dialog", "alert"))
+    # Outside Windows the notices name the port by the text that was opened.
+    for line in ("Porta de Comunicação Serial ( /dev/qv-no-such-port-7 ) inválida.",
+                 "Serial Communication Port ( /dev/qv-no-such-port-7 ) invalid.",
+                 "Puerto de comunicación Serie ( /dev/qv-no-such-port-7 ) inválido."):
+        if line not in text:
+            raise Failure("the invalid-port notice lacks %r; it reads %r" % (line, text))
+    person.answer(box)
+    if not person.has_button("Conectar") or qvdrive.lock_files("/dev/qv-no-such-port-7"):
+        raise Failure("a failed open left the program looking connected")
+
+    # Another program (a second quillon) holds the device.
+    device = driver.start_device("--delay", 60000)
+    other = driver.start_program(service, folder=driver.program_folder("other-program"),
+                                 home=os.path.join(driver.work, "other-home"))
+    holder = Person(driver, other)
+    holder.main_window()
+    # Both main windows open at the top-left corner: the holder's goes below.
+    driver.move_window(other, MAIN_TITLE.pattern, 0, 700)
+    holder.choose_port(device.path)
+    holder.press("Conectar")
+    holder.wait_connected("Desconectar")
+    person.choose_port(device.path)
+    person.press("Conectar")
+    box, _, text = person.message_box(
+        "Porta Serial em uso por outro software. Port Serial in use by another application.",
+        roles=("dialog", "alert"))
+    if "Serial Communication Port ( %s ) in use by another application." % device.path \
+            not in text:
+        raise Failure("the port-in-use notice reads %r" % text)
+    driver.screenshot("port-in-use.png")
+    person.answer(box)
+    if not person.has_button("Conectar") or not holder.has_button("Desconectar"):
+        raise Failure("after the refusal the connect buttons read wrongly")
+    driver.close_window(MAIN_TITLE.pattern)  # both main windows
+    for running in (program, other):
+        if running.exit_status(30) != 0:
+            raise Failure("quillon (pid %d) ended with status %d"
+                          % (running.pid, running.popen.returncode))
+    if qvdrive.lock_files(device.path):
+        raise Failure("lock file left behind: %s" % qvdrive.lock_files(device.path))
+
+
 def closed_port():
     """A port on 127.0.0.1 where nothing listens."""
     with socket.socket() as s:
@@ -296,7 +357,7 @@ def refusal(case):
 
 
 SCENARIOS = {"startup": scenario_startup, "status-fallback": scenario_status_fallback,
-             "capture": scenario_capture}
+             "capture": scenario_capture, "port-errors": scenario_port_errors}
 SCENARIOS.update({"refusal-" + name: refusal(case) for name, case in REFUSALS.items()})
 
 
