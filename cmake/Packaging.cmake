@@ -48,6 +48,5 @@ if(QUILLON_BUILD_TESTS)
   set_tests_properties(package PROPERTIES
     LABELS package
     SKIP_RETURN_CODE 77
-    TIMEOUT 1800
-    RESOURCE_LOCK qv_e2e_display)
+    TIMEOUT 1800)
 endif()
