@@ -34,6 +34,14 @@ LOCK_FOLDERS = ("/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp"
 Atspi = None  # imported once the private session bus exists
 
 
+def tied(command):
+    """command, made to receive SIGTERM should this driver die without stopping it
+    (killed by a test runner's time-out, say)."""
+    if os.access("/usr/bin/setpriv", os.X_OK):
+        return ["/usr/bin/setpriv", "--pdeathsig", "TERM", "--"] + list(command)
+    return list(command)
+
+
 class Skip(Exception):
     """The machine lacks what a real-display run needs."""
 
@@ -228,6 +236,10 @@ class Program(Child):
             raise Failure("quillon still runs %.0f s later" % timeout) from None
 
 
+def _stop_on_signal(number, frame):
+    raise SystemExit(128 + number)
+
+
 class _XClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
@@ -256,6 +268,9 @@ class Driver:
     # ---- the desktop -------------------------------------------------------------------------
 
     def __enter__(self):
+        # A polite stop (a test runner's time-out, kill) stops our children too.
+        if threading.current_thread() is threading.main_thread():
+            signal.signal(signal.SIGTERM, _stop_on_signal)
         try:
             self.start_desktop()
         except BaseException:
@@ -300,9 +315,9 @@ class Driver:
 
         # The display: Xvfb picks a free number and writes it to us.
         reader, writer = os.pipe()
-        xvfb = subprocess.Popen(
+        xvfb = subprocess.Popen(tied(
             ["Xvfb", "-displayfd", str(writer), "-screen", "0", "%dx%dx24" % self.size,
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset"]),
             pass_fds=[writer], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=self._log_file("xvfb.log"), env=env)
         os.close(writer)
@@ -317,8 +332,8 @@ class Driver:
 
         # The session bus, as our direct child so its id is ours to stop.
         reader, writer = os.pipe()
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--print-address=%d" % writer],
+        bus = subprocess.Popen(tied(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                      "--print-address=%d" % writer]),
                                pass_fds=[writer], stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=self._log_file("dbus.log"),
                                env=env)
@@ -328,7 +343,8 @@ class Driver:
 
         # The accessibility bus launcher leads its own group: its bus and registry
         # are stopped with it.
-        launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+        launcher = subprocess.Popen(tied(["/usr/libexec/at-spi-bus-launcher",
+                                          "--launch-immediately"]),
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=self._log_file("at-spi.log"), env=env,
                                     start_new_session=True)
@@ -426,7 +442,7 @@ class Driver:
                 with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
                     f.write(text)
             command += ["--answers", folder]
-        popen = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        popen = subprocess.Popen(tied(command), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=self._log_file("service.log"), env=self.env)
         service = Service(popen, _Output(popen.stdout))
         self.children.append(service)
@@ -435,7 +451,7 @@ class Driver:
 
     def start_device(self, *args):
         """Starts quillon-devsim with args; its terminal path is .path."""
-        popen = subprocess.Popen([self.tool("quillon-devsim")] + [str(a) for a in args],
+        popen = subprocess.Popen(tied([self.tool("quillon-devsim")] + [str(a) for a in args]),
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=self._log_file("devsim.log"), env=self.env)
         device = Device(popen, _Output(popen.stdout))
@@ -480,7 +496,7 @@ class Driver:
             env["QUILLON_PROBE_URL"] = probe_url
         env.update(extra_env or {})
         executable = self.installed or os.path.join(folder, "quillon")
-        popen = subprocess.Popen([executable], cwd=home,
+        popen = subprocess.Popen(tied([executable]), cwd=home,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, env=env)
         program = Program(popen, _Output(popen.stdout), folder, home)

@@ -386,7 +386,7 @@ def main():
             command += ["--keep"] if args.keep else []
             command += ["--installed", args.installed] if args.installed else []
             command += ["--verbose"] if args.verbose else []
-            status = subprocess.call(command)
+            status = subprocess.call(qvdrive.tied(command))
             if status == qvdrive.SKIP:
                 skipped.append(name)
             elif status != 0:
