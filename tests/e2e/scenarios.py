@@ -110,8 +110,8 @@ def capture(person, driver, line_end, connect, connected, save_caption, box_titl
     person.choose_port(device.path)
     person.press(connect)
     person.wait_connected(connected)
-    person.wait_for_console(LAST_LINE, timeout=60)
-    time.sleep(1.0)  # two more polls: the last line's end follows its text
+    # The last line's end, not only its text: the file must hold both.
+    person.wait_for_console(LAST_LINE + "\n", timeout=60)
     if not qvdrive.lock_files(device.path):
         raise Failure("no lock file for %s while the line is open" % device.path)
     path, before, after, lines = person.save(save_caption, box_title)
