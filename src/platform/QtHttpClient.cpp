@@ -36,6 +36,13 @@ HttpAnswer QtHttpClient::answerOf(QNetworkReply* reply)
         return HttpAnswer{QString(), true};
     if (reply->bytesAvailable() > kMaxAnswerBytes) return HttpAnswer{QString(), true};
     const QByteArray body = reply->readAll();
+    // A connection closed mid-body is sometimes reported without an error; the
+    // declared length tells (unless the body came compressed and was unpacked).
+    bool declared = false;
+    const qlonglong length =
+        reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
+    if (declared && reply->rawHeader("Content-Encoding").isEmpty() && body.size() < length)
+        return HttpAnswer{QString(), true};
     return HttpAnswer{body.isEmpty() ? QString() : QString::fromUtf8(body), false};
 }
 
