@@ -4,14 +4,15 @@ namespace qv {
 
 void ConsoleText::setText(const QString& text)
 {
-    m_text = text;
-    Q_EMIT textReplaced(m_text);
+    m_store.clear();
+    m_store.append(text);
+    Q_EMIT textReplaced(text);
 }
 
 void ConsoleText::append(const QString& chunk)
 {
     if (chunk.isEmpty()) return;
-    m_text.append(chunk);
+    m_store.append(chunk);
     Q_EMIT textAppended(chunk);
 }
 

@@ -3,16 +3,24 @@
 #include <QObject>
 #include <QString>
 
+#include "console/ConsoleStore.h"
+
 namespace qv {
 
 // The console's text exactly as received (CR characters included). Saving and
 // the waiting block read it from here; views follow it through the signals.
+// It is held once, compactly (ConsoleStore): text() builds a QString of the
+// whole of it, so callers that only look at part of it ask the store.
 class ConsoleText : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    const QString& text() const { return m_text; }
+    QString text() const { return m_store.text(); }
+    qint64 size() const { return m_store.size(); }
+    bool contains(const QString& needle) const { return m_store.contains(needle); }
+    const ConsoleStore& store() const { return m_store; }
+
     // Replaces the whole text.
     void setText(const QString& text);
     // Adds `chunk` at the end; costs time in proportion to the chunk only.
@@ -24,7 +32,7 @@ Q_SIGNALS:
     void textAppended(const QString& chunk);
 
 private:
-    QString m_text;
+    ConsoleStore m_store;
 };
 
 }  // namespace qv

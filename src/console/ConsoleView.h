@@ -1,7 +1,18 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QHash>
 #include <QPlainTextEdit>
+#include <QPoint>
 #include <QString>
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QScrollBar;
+class QTextLayout;
 
 namespace qv {
 
@@ -14,16 +25,179 @@ class ConsoleText;
 QString consoleDisplayText(const QString& text);
 
 // `txtConsole`: shows a ConsoleText and follows it. Read only: the log is what
-// the device sent. Each append inserts only the new chunk and puts the caret
-// at the end, so the newest line stays in view.
+// the device sent. After every append the caret goes to the end, so the newest
+// line stays in view; replacing the text puts the caret at the start.
+//
+// The view costs time in proportion to what is new and what is visible: it
+// keeps no copy of the text, and lays out and paints only the lines on screen,
+// straight from the model's store and its line index. Lines are not wrapped;
+// both scroll bars are always shown. The vertical bar counts lines, the
+// horizontal one pixels.
+//
+// It is a QPlainTextEdit so that code looking for the console's text box (its
+// font for the zoom buttons, its palette, its wrap mode) finds one; the
+// QPlainTextEdit's own document stays empty and is never drawn, and its
+// textCursor() and toPlainText() seen through a QPlainTextEdit pointer say
+// nothing about the console. Use this class's caret, selection and text.
+//
+// Positions are shown positions (see ConsoleStore): CRs do not count and each
+// line break counts one. A copy puts the shown text on the clipboard, each line
+// break a single LF, as the accessibility interface reads it.
 class ConsoleView : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // Lines longer than this are laid out in pieces of this many characters, so
+    // that a line without end costs no more to draw than the pieces on screen.
+    static constexpr qint64 kPieceLength = 4096;
+    // Space around the text, as QPlainTextEdit's document margin.
+    static constexpr int kMargin = 4;
+
     explicit ConsoleView(const ConsoleText& model, QWidget* parent = nullptr);
+    ~ConsoleView() override;
+
+    const ConsoleText& model() const { return m_model; }
+
+    // The text as shown (CRs left out, LF line breaks), built from the model.
+    QString toPlainText() const;
+
+    // Caret and selection.
+    qint64 caretPosition() const { return m_caret; }
+    qint64 anchorPosition() const { return m_anchor; }
+    bool hasSelection() const { return m_caret != m_anchor; }
+    qint64 selectionStart() const { return std::min(m_caret, m_anchor); }
+    qint64 selectionEnd() const { return std::max(m_caret, m_anchor); }
+    QString selectedText() const;
+    // Moves the caret (keeping the anchor extends the selection) and scrolls to it.
+    void setCaretPosition(qint64 position, bool keepAnchor = false);
+    void select(qint64 anchor, qint64 caret);
+    void selectAll();
+    // Puts the selected text on the clipboard.
+    void copy();
+
+    // Scrolling: the first line on screen and the whole lines that fit.
+    qint64 firstVisibleLine() const { return m_topLine; }
+    int visibleLineCount() const;
+    // Puts `line` at the top, as far as the end of the text allows.
+    void scrollToLine(qint64 line);
+    // Scrolls as little as needed for `position` to be on screen.
+    void ensureVisible(qint64 position);
+    int lineHeight() const { return m_lineHeight; }
+    // Width in pixels the widest line known needs, margins included.
+    int contentWidth() const;
+    QScrollBar* lineScrollBar() const { return m_vbar; }
+    QScrollBar* pixelScrollBar() const { return m_hbar; }
+
+    // Geometry in viewport coordinates.
+    // The position nearest to `point` (a point above the text gives its start).
+    qint64 positionAt(const QPoint& point) const;
+    // The box of the character at `position` (a narrow box at a line's end).
+    QRect characterRect(qint64 position) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void showWhole(const QString& text);
-    void showAppended(const QString& chunk);
+    enum class Move {
+        NextChar,
+        PreviousChar,
+        NextWord,
+        PreviousWord,
+        Down,
+        Up,
+        LineStart,
+        LineEnd,
+        Start,
+        End,
+        PageDown,
+        PageUp
+    };
+
+    struct Piece {
+        std::unique_ptr<QTextLayout> layout;
+        qint64 from = 0;  // first column of the piece
+        qreal x = 0;      // where it starts, from the line's start
+    };
+
+    void showReplaced();
+    void showAppended();
+    void fontChanged();
+    void layoutScrollBars();
+    void updateScrollBars();
+    void setTopLine(qint64 line);
+    void setLeft(int left);
+    int topOffset() const { return m_topLine == 0 ? kMargin : 0; }
+    int lineY(qint64 line) const;
+
+    // Layout of the piece of `line` that holds column `column`.
+    Piece pieceAt(qint64 line, qint64 column) const;
+    Piece layoutPiece(qint64 line, qint64 index) const;
+    // Where each piece of a long line starts (one more entry for its end).
+    const std::vector<qreal>& pieceStarts(qint64 line) const;
+    qreal advanceWidth(QStringView text) const;
+    // Distance from the line's start to the caret before `column`.
+    qreal columnX(qint64 line, qint64 column) const;
+    qint64 columnAtX(qint64 line, qreal x) const;
+    qreal lineWidth(qint64 line) const;
+    void noteWidth(qreal width);
+
+    void moveCaret(Move move, bool keepAnchor);
+    qint64 wordStart(qint64 position, bool backwards) const;
+    void selectWordAt(qint64 position);
+    void caretMoved(qint64 oldCaret, qint64 oldAnchor);
+    void restartBlink();
+    void dragTo(const QPoint& point);
+
+    const ConsoleText& m_model;
+    QScrollBar* m_vbar;
+    QScrollBar* m_hbar;
+    QWidget* m_corner;
+
+    qint64 m_topLine = 0;
+    int m_left = 0;
+    qint64 m_caret = 0;
+    qint64 m_anchor = 0;
+    qint64 m_shownSize = 0;
+    qreal m_desiredX = -1;  // kept while the caret moves up and down
+
+    int m_lineHeight = 1;
+    qreal m_spaceWidth = 1;
+    std::array<qreal, 256> m_advances{};  // of the Latin-1 characters, for long lines
+    mutable QHash<qint64, std::pair<qint64, std::vector<qreal>>> m_pieceStarts;
+    mutable qint64 m_measuredLongest = -1;  // the longest line and its length when measured
+    mutable qint64 m_measuredLength = -1;
+    mutable qreal m_longestWidth = 0;
+    qreal m_widestSeen = 0;
+
+    QBasicTimer m_blink;
+    bool m_caretShown = true;
+    QBasicTimer m_dragScroll;
+    QPoint m_dragPoint;
+    bool m_dragging = false;
+    bool m_updatingBars = false;
 };
+
+// Which widget Leitura puts up as `txtConsole`. Only the side-by-side
+// measurements choose the plain one (a QPlainTextEdit holding a copy of all the
+// text, as the console once was); the program always uses ConsoleView.
+enum class ConsoleViewKind { Indexed, PlainTextEdit };
+void setConsoleViewKind(ConsoleViewKind kind);
+ConsoleViewKind consoleViewKind();
+QPlainTextEdit* createConsoleView(const ConsoleText& model, QWidget* parent);
 
 }  // namespace qv

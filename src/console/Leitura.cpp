@@ -81,7 +81,7 @@ Leitura::Leitura(Program& program, ConsoleHooks hooks, const QSize& mainWindowOu
     m_il1->setPixmap(Pictures::pixmap(QStringLiteral("logo"), QSize(100, 100)));
     m_il1->setCursor(Qt::PointingHandCursor);
 
-    m_txtConsole = new ConsoleView(m_model, this);
+    m_txtConsole = createConsoleView(m_model, this);
     m_txtConsole->setObjectName(QStringLiteral("txtConsole"));
     m_txtConsole->setGeometry(pixels(ConsoleLayout::kConsoleLeft, ConsoleLayout::kConsoleTop,
                                      m_fitted.consoleWidth, m_fitted.consoleHeight));
@@ -145,7 +145,7 @@ void Leitura::ApplyConsoleTexts()
 void Leitura::AguardandoDispositivo()
 {
     const QString usage = m_program.TextFor(QStringLiteral("InfoUsoConsole"));
-    if (!m_model.text().contains(usage)) return;
+    if (!m_model.contains(usage)) return;
     const QString crlf = QStringLiteral("\r\n");
     m_model.append(crlf + crlf + m_program.TextFor(QStringLiteral("AguardandoDevice")) + crlf +
                    crlf + TextCatalog::separatorLine());

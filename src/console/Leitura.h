@@ -9,12 +9,12 @@
 #include "console/ConsoleLayout.h"
 #include "console/ConsoleText.h"
 
+class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
 namespace qv {
 
-class ConsoleView;
 class Program;
 
 // What the console window needs from the main window.
@@ -111,7 +111,7 @@ private:
     QToolButton* m_btZoomMais;
     QToolButton* m_btZoomMenos;
     ClickLabel* m_il1;
-    ConsoleView* m_txtConsole;
+    QPlainTextEdit* m_txtConsole;  // a ConsoleView (see createConsoleView)
     QLabel* m_pictureYoutube;
     QLabel* m_lbYoutube;
     ClickLabel* m_lbLinkBotao;

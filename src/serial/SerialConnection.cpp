@@ -1,11 +1,35 @@
 #include "serial/SerialConnection.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 #include "app/Program.h"
 #include "console/ConsoleText.h"
 #include "console/Leitura.h"
 #include "serial/PortList.h"
 
 namespace qv {
+
+namespace {
+
+// The text with a CR before every LF, in one pass (QString::replace of a
+// character by a string costs many times more on long texts).
+QString withCrBeforeEveryLf(const QString& text)
+{
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    const qsizetype lineFeeds = std::count(in, in + size, u'\n');
+    if (lineFeeds == 0) return text;
+    QString out(size + lineFeeds, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        if (in[i] == u'\n') *to++ = u'\r';
+        *to++ = in[i];
+    }
+    return out;
+}
+
+}  // namespace
 
 SerialConnection::SerialConnection(Program& program, MainView& view, const PortNaming& naming,
                                    AccessProbe probe, QObject* parent)
@@ -21,6 +45,18 @@ SerialConnection::SerialConnection(Program& program, MainView& view, const PortN
     m_timerLoop.setObjectName(QStringLiteral("TimerLoop"));
     m_timerLoop.setInterval(kPollMs);
     connect(&m_timerLoop, &QTimer::timeout, this, &SerialConnection::TimerLoop_Timer);
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, [this] {
+        // The rest of a read goes only to the console that got its start: one
+        // closed in between is not brought back for it.
+        if (!m_view.console()) {
+            m_unshown = QByteArray();
+            m_unshownFrom = 0;
+            return;
+        }
+        showSlices(false);
+    });
     connect(&m_line, &SerialLine::failed, this, &SerialConnection::onLineFailed);
 }
 
@@ -92,6 +128,7 @@ void SerialConnection::connectLine(const QString& listText)
         showOpenFailure(result, target.path);
         return;
     }
+    finishShowing();
     m_decoder.resetState();
     m_view.showConsole();
     m_view.setConnectCaption(m_program.TextFor(QStringLiteral("Desconectar")));
@@ -164,10 +201,48 @@ void SerialConnection::onLineFailed()
 void SerialConnection::deliver(const QByteArray& bytes, bool mayLoadConsole)
 {
     if (bytes.isEmpty()) return;
+    if (m_unshownFrom < m_unshown.size()) {
+        m_unshown.append(bytes);
+        return;
+    }
+    m_unshown = bytes;
+    m_unshownFrom = 0;
+    showSlices(mayLoadConsole);
+}
+
+void SerialConnection::showSlices(bool mayLoadConsole)
+{
+    QElapsedTimer spent;
+    spent.start();
+    while (m_unshownFrom < m_unshown.size()) {
+        const qsizetype n = std::min(kSliceBytes, m_unshown.size() - m_unshownFrom);
+        showSlice(QByteArrayView(m_unshown).sliced(m_unshownFrom, n), mayLoadConsole);
+        m_unshownFrom += n;
+        if (m_unshownFrom < m_unshown.size() && spent.elapsed() >= kSliceBudgetMs) {
+            m_nextSlice.start();
+            return;
+        }
+    }
+    m_unshown = QByteArray();
+    m_unshownFrom = 0;
+}
+
+void SerialConnection::finishShowing()
+{
+    m_nextSlice.stop();
+    if (m_unshownFrom < m_unshown.size() && m_view.console()) {
+        showSlice(QByteArrayView(m_unshown).sliced(m_unshownFrom), false);
+    }
+    m_unshown = QByteArray();
+    m_unshownFrom = 0;
+}
+
+void SerialConnection::showSlice(QByteArrayView bytes, bool mayLoadConsole)
+{
     // The decoder keeps a character split between two reads until it is whole.
     QString text = m_decoder.decode(bytes);
     if (text.isEmpty()) return;
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    text = withCrBeforeEveryLf(text);
     Leitura* console = m_view.console();
     if (!console && mayLoadConsole) console = m_view.showConsole();
     if (!console) return;

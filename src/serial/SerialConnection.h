@@ -21,6 +21,11 @@ class SerialConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 300;
+    // A large read is shown a slice at a time; when showing it has taken this
+    // long, the rest waits for the next turn of the event loop, so the windows
+    // keep answering while a fast device fills the console.
+    static constexpr qsizetype kSliceBytes = 256 * 1024;
+    static constexpr int kSliceBudgetMs = 20;
     // Why a port was refused to this user (Linux); replaceable for tests.
     using AccessProbe = std::function<PortAccessFacts(const QString& portPath)>;
 
@@ -60,7 +65,12 @@ private:
     void showOpenFailure(const SerialOpenResult& result, const QString& portPath);
     void onLineFailed();
     // Decodes and shows received bytes; `mayLoadConsole` loads a missing console.
+    // Bytes that come while an earlier read is still being shown wait behind it.
     void deliver(const QByteArray& bytes, bool mayLoadConsole);
+    void showSlices(bool mayLoadConsole);
+    void showSlice(QByteArrayView bytes, bool mayLoadConsole);
+    // Shows at once whatever is still waiting (before the decoder starts afresh).
+    void finishShowing();
 
     Program& m_program;
     MainView& m_view;
@@ -69,6 +79,9 @@ private:
     SerialLine& m_line;
     QTimer m_timerLoop;
     QStringDecoder m_decoder;
+    QByteArray m_unshown;  // a read being shown, from m_unshownFrom on
+    qsizetype m_unshownFrom = 0;
+    QTimer m_nextSlice;
 };
 
 }  // namespace qv
