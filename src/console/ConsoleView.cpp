@@ -761,6 +761,7 @@ void ConsoleView::mouseMoveEvent(QMouseEvent* event)
 void ConsoleView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !m_dragging) return;
+    dragTo(event->position().toPoint());
     m_dragging = false;
     m_dragScroll.stop();
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -218,7 +218,7 @@ void SerialConnection::showSlices(bool mayLoadConsole)
         const qsizetype n = std::min(kSliceBytes, m_unshown.size() - m_unshownFrom);
         showSlice(QByteArrayView(m_unshown).sliced(m_unshownFrom, n), mayLoadConsole);
         m_unshownFrom += n;
-        if (m_unshownFrom < m_unshown.size() && spent.elapsed() >= kSliceBudgetMs) {
+        if (m_unshownFrom < m_unshown.size() && spent.elapsed() >= m_sliceBudgetMs) {
             m_nextSlice.start();
             return;
         }

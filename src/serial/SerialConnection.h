@@ -58,6 +58,9 @@ public:
     std::function<QString()> portNameSource() const;
 
     const QTimer& timerLoop() const { return m_timerLoop; }
+    // How long showing a read may take before the rest waits for the next turn
+    // (kSliceBudgetMs unless set; 0 shows one slice per turn).
+    void setSliceBudget(int ms) { m_sliceBudgetMs = ms; }
 
 private:
     void disconnectLine();
@@ -82,6 +85,7 @@ private:
     QByteArray m_unshown;  // a read being shown, from m_unshownFrom on
     qsizetype m_unshownFrom = 0;
     QTimer m_nextSlice;
+    int m_sliceBudgetMs = kSliceBudgetMs;
 };
 
 }  // namespace qv

@@ -1,0 +1,298 @@
+// The console's view: the caret following appends, lines wider than the view,
+// scrolling far into a large console, selection and copy, its look in the
+// console window and the zoom.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <functional>
+
+#include "ViewRig.h"
+#include "console/Leitura.h"
+#include "support/FakePlatform.h"
+
+namespace qv::test {
+namespace {
+
+using Keys = QList<QPair<Qt::Key, Qt::KeyboardModifiers>>;
+
+// `count` boot-log lines as the receive loop leaves a CR LF device's (CR CR LF).
+QString bootLines(int count, int first = 0)
+{
+    QString text;
+    for (int i = first; i < first + count; ++i)
+        text += QStringLiteral("[%1] driver %2 probe ok\r\r\n").arg(i, 6).arg(i % 17);
+    return text;
+}
+
+bool lastLineOnScreen(const ConsoleView& view)
+{
+    const qint64 last = view.model().store().lineCount() - 1;
+    return view.firstVisibleLine() <= last &&
+           last < view.firstVisibleLine() + view.visibleLineCount();
+}
+
+TEST(ConsoleViewCaret, FollowsEveryAppendToTheNewestLine)
+{
+    const QString text = bootLines(120);
+    for (const int chunk : {1, 7, 64, 1000}) {
+        SCOPED_TRACE(chunk);
+        ViewRig r;
+        for (qsizetype at = 0; at < text.size(); at += chunk) {
+            if (at == text.size() / 2) {
+                // The user looks back and selects; the next append still goes to the end.
+                r.view.scrollToLine(0);
+                r.view.select(0, 4);
+            }
+            r.model.append(text.mid(at, chunk));
+            ASSERT_EQ(r.view.caretPosition(), r.store().shownSize()) << at;
+            ASSERT_FALSE(r.view.hasSelection()) << at;
+            ASSERT_TRUE(lastLineOnScreen(r.view)) << at;
+            ASSERT_TRUE(r.area()->rect().contains(r.view.characterRect(r.view.caretPosition())))
+                << at;
+        }
+        EXPECT_EQ(r.view.lineScrollBar()->value(), r.view.lineScrollBar()->maximum());
+        EXPECT_GT(r.view.lineScrollBar()->maximum(), 0);
+    }
+}
+
+TEST(ConsoleViewCaret, AReplacedTextStartsAtTheTopAndAnEmptyAppendMovesNothing)
+{
+    ViewRig r;
+    r.model.append(bootLines(80));
+    r.model.setText(QStringLiteral("usage\r\ntext"));
+    EXPECT_EQ(r.view.caretPosition(), 0);
+    EXPECT_EQ(r.view.firstVisibleLine(), 0);
+    EXPECT_EQ(r.view.toPlainText(), QStringLiteral("usage\ntext"));
+
+    r.view.setCaretPosition(3);
+    r.model.append(QString());
+    EXPECT_EQ(r.view.caretPosition(), 3);
+}
+
+TEST(ConsoleViewWidth, ALineWiderThanTheViewCanBeScrolledToItsEnd)
+{
+    for (const qint64 length :
+         {qint64(300), ConsoleView::kPieceLength + 10, 3 * ConsoleView::kPieceLength + 1}) {
+        SCOPED_TRACE(length);
+        ViewRig r;
+        QString wide;
+        while (wide.size() < length) wide += QStringLiteral("0123456789abcdefWXYZ ");
+        wide.truncate(length);
+        r.model.append(QStringLiteral("short line\r\r\n") + wide);
+        const qint64 start = r.store().lineShownStart(1);
+        ASSERT_EQ(r.store().lineShownLength(1), length);
+
+        // The caret at the end of the wide line: the view went right to show it.
+        QScrollBar* bar = r.view.pixelScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_TRUE(r.area()->rect().contains(r.view.characterRect(start + length)));
+
+        // At either end of the range, that end of the line is on screen.
+        bar->setValue(bar->maximum());
+        const QRect last = r.view.characterRect(start + length - 1);
+        EXPECT_GE(last.left(), 0);
+        EXPECT_LE(last.right(), r.area()->width());
+        EXPECT_EQ(r.view.positionAt(r.at(start + length - 1)), start + length - 1);
+        bar->setValue(0);
+        EXPECT_EQ(r.view.positionAt(QPoint(1, r.at(start).y())), start);
+
+        // Every character, whatever piece of the line it is in, is found where it is drawn.
+        for (qint64 column = 0; column < length; column += length / 37 + 1) {
+            r.view.setCaretPosition(start + column);
+            ASSERT_TRUE(r.area()->rect().contains(r.at(start + column))) << column;
+            ASSERT_EQ(r.view.positionAt(r.at(start + column)), start + column) << column;
+        }
+        // Home and End walk the whole line.
+        r.keys({{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::ShiftModifier}});
+        EXPECT_EQ(r.view.selectedText(), wide);
+    }
+}
+
+TEST(ConsoleViewScroll, GoesToALineInTheMiddleOfA50MBConsole)
+{
+    // 72-byte device lines (70 characters and CR LF), as the console holds them.
+    constexpr qint64 kBytes = qint64(50) << 20;
+    constexpr int kLines = int(kBytes / 72);
+    QString line = QString(70, QLatin1Char('.')) + QStringLiteral("\r\r\n");
+    auto lineText = [](int n) {
+        return QStringLiteral("%1 boot log line").arg(n, 9, 10, QLatin1Char('0')) +
+               QString(70 - 24, QLatin1Char('.'));
+    };
+    ViewRig r;
+    QString chunk;
+    for (int n = 0; n < kLines; ++n) {
+        chunk += lineText(n) + QStringLiteral("\r\r\n");
+        if (chunk.size() >= (1 << 20)) {
+            r.model.append(chunk);
+            chunk.clear();
+        }
+    }
+    r.model.append(chunk);
+    ASSERT_EQ(r.store().lineCount(), kLines + 1);
+
+    const qint64 middle = kLines / 2;
+    r.view.scrollToLine(middle);
+    EXPECT_EQ(r.view.firstVisibleLine(), middle);
+    EXPECT_EQ(r.view.lineScrollBar()->value(), middle);
+
+    // A click at the start of the first row, Shift+End and Ctrl+C copy that line.
+    QTest::mouseClick(r.area(), Qt::LeftButton, {}, QPoint(1, r.view.lineHeight() / 2));
+    EXPECT_EQ(r.view.caretPosition(), r.store().lineShownStart(middle));
+    r.keys({{Qt::Key_End, Qt::ShiftModifier}, {Qt::Key_C, Qt::ControlModifier}});
+    EXPECT_EQ(r.view.selectedText(), lineText(middle));
+    EXPECT_EQ(ViewRig::clipboard(), lineText(middle));
+
+    // A page down moves the caret and the view by a page of lines.
+    const int page = r.view.visibleLineCount();
+    r.keys({{Qt::Key_PageDown, Qt::NoModifier}});
+    EXPECT_EQ(r.view.firstVisibleLine(), middle + page);
+    EXPECT_EQ(r.store().lineAt(r.view.caretPosition()), middle + page);
+    // The row under the mouse is the line drawn there.
+    const QPoint third(20, r.view.characterRect(r.store().lineShownStart(middle + page + 2)).y() +
+                               r.view.lineHeight() / 2);
+    EXPECT_EQ(r.store().lineAt(r.view.positionAt(third)), middle + page + 2);
+}
+
+TEST(ConsoleViewSelection, CopiesTheShownTextOfRangesThatSpanAppends)
+{
+    // Shown: "boot\nrom ok\nkernel 5\nkern" (positions 0..25); the last line
+    // starts as the one above it, so a move up from its end keeps the column.
+    const QStringList chunks = {QStringLiteral("boot\r"), QStringLiteral("\r\nrom "),
+                                QStringLiteral("ok\r\r"), QStringLiteral("\nkernel 5\r\r\n"),
+                                QStringLiteral("kern")};
+    const struct {
+        const char* name;
+        std::function<void(ViewRig&)> select;
+        QString copied;
+    } cases[] = {
+        {"Shift+Down twice from the start",
+         [](ViewRig& r) {
+             r.keys({{Qt::Key_Home, Qt::ControlModifier},
+                     {Qt::Key_Down, Qt::ShiftModifier},
+                     {Qt::Key_Down, Qt::ShiftModifier}});
+         },
+         QStringLiteral("boot\nrom ok\n")},
+        {"Shift+End and on over the line break",
+         [](ViewRig& r) {
+             r.keys({{Qt::Key_Home, Qt::ControlModifier},
+                     {Qt::Key_Down, Qt::NoModifier},
+                     {Qt::Key_End, Qt::ShiftModifier},
+                     {Qt::Key_Right, Qt::ShiftModifier},
+                     {Qt::Key_Right, Qt::ShiftModifier}});
+         },
+         QStringLiteral("rom ok\nk")},
+        {"Shift+Up back from the end keeps the column",
+         [](ViewRig& r) {
+             r.keys({{Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Up, Qt::ShiftModifier}});
+         },
+         QStringLiteral("el 5\nkern")},
+        {"Ctrl+Shift+Left takes the last word",
+         [](ViewRig& r) {
+             r.keys({{Qt::Key_End, Qt::ControlModifier},
+                     {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier}});
+         },
+         QStringLiteral("kern")},
+        {"Ctrl+A",
+         [](ViewRig& r) {
+             r.keys({{Qt::Key_A, Qt::ControlModifier}});
+         },
+         QStringLiteral("boot\nrom ok\nkernel 5\nkern")},
+        {"a mouse drag over four lines",
+         [](ViewRig& r) {
+             QTest::mousePress(r.area(), Qt::LeftButton, {}, r.at(2));
+             QTest::mouseMove(r.area(), r.at(14));
+             QTest::mouseRelease(r.area(), Qt::LeftButton, {}, r.at(23));
+         },
+         QStringLiteral("ot\nrom ok\nkernel 5\nke")},
+        {"Shift and a click extend from the caret",
+         [](ViewRig& r) {
+             r.view.setCaretPosition(9);
+             QTest::mouseClick(r.area(), Qt::LeftButton, Qt::ShiftModifier, r.at(15));
+         },
+         QStringLiteral("ok\nker")},
+        {"a double click on a word",
+         [](ViewRig& r) { QTest::mouseDClick(r.area(), Qt::LeftButton, {}, r.at(15)); },
+         QStringLiteral("kernel")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRig r;
+        for (const QString& chunk : chunks) r.model.append(chunk);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        c.select(r);
+        r.keys({{Qt::Key_C, Qt::ControlModifier}});
+        EXPECT_EQ(ViewRig::clipboard(), c.copied);
+        // A copy is the model's exact text of the range, its CRs left out.
+        EXPECT_EQ(ViewRig::clipboard(),
+                  r.modelTextWithoutCr(r.view.selectionStart(), r.view.selectionEnd()));
+    }
+}
+
+TEST(ConsoleViewSelection, NothingSelectedCopiesNothing)
+{
+    ViewRig r;
+    r.model.append(QStringLiteral("abc\r\r\ndef"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    r.keys({{Qt::Key_C, Qt::ControlModifier}});
+    EXPECT_EQ(ViewRig::clipboard(), QStringLiteral("kept"));
+}
+
+// The console window around the view, as the program shows it.
+struct ConsoleWindow {
+    ConsoleWindow()
+    {
+        window = std::make_unique<Leitura>(p.program, ConsoleHooks{}, QSize(1324, 679));
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        view = qobject_cast<ConsoleView*>(
+            window->findChild<QPlainTextEdit*>(QStringLiteral("txtConsole")));
+    }
+    FakeProgram p;
+    std::unique_ptr<Leitura> window;
+    ConsoleView* view = nullptr;
+};
+
+TEST(ConsoleViewLook, DrawsGreenTextOnBlack)
+{
+    ConsoleWindow w;
+    ASSERT_NE(w.view, nullptr);
+    w.window->model().setText(QStringLiteral("WAITING FOR DEVICE\r\r\n") + bootLines(40));
+    const QImage image = w.view->viewport()->grab().toImage();
+    int green = 0;
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() != 0 || c.blue() != 0)
+                ++other;
+            else if (c.green() == 255)
+                ++green;
+        }
+    }
+    EXPECT_EQ(other, 0);  // green shades on black only
+    EXPECT_GT(green, 100);
+    EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2), QColor(Qt::black));
+}
+
+TEST(ConsoleViewLook, ZoomButtonsChangeTheLinesItLaysOut)
+{
+    ConsoleWindow w;
+    ASSERT_NE(w.view, nullptr);
+    w.window->model().setText(bootLines(300));
+    const int height = w.view->lineHeight();
+    const int lines = w.view->visibleLineCount();
+    for (int i = 0; i < 4; ++i) w.window->findChild<QToolButton*>("btZoomMais")->click();
+    EXPECT_GT(w.view->lineHeight(), height);
+    EXPECT_LT(w.view->visibleLineCount(), lines);
+    // Drawing and finding places still agree at the new size.
+    const qint64 position = w.view->model().store().lineShownStart(3) + 5;
+    EXPECT_EQ(w.view->positionAt(ViewRig::pointOn(*w.view, position)), position);
+}
+
+}  // namespace
+}  // namespace qv::test
