@@ -1,5 +1,6 @@
 #include "windows/Pictures.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -29,8 +30,25 @@ QIcon icon(const QString& name) { return QIcon(path(name)); }
 
 namespace {
 
+// Wine's Tahoma has the metrics of the real one; Debian ships it outside the
+// font path (fonts-wine), so it is loaded by hand when no Tahoma is installed.
+void loadMetricCompatibleTahoma()
+{
+    static const bool loaded = [] {
+        if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) return true;
+        for (const char* file :
+             {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        return QFontDatabase::hasFamily(QStringLiteral("Tahoma"));
+    }();
+    Q_UNUSED(loaded);
+}
+
 QFont designed(const QString& family, const QStringList& fallbacks, double points)
 {
+    if (family == QLatin1String("Tahoma") &&
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        loadMetricCompatibleTahoma();
     QFont font(family);
     font.setFamilies(QStringList{family} + fallbacks);
     font.setPointSizeF(points);
