@@ -158,6 +158,21 @@ struct TargetCase {
     QString name;  // N of the port messages
 };
 
+template <std::size_t N>
+void expectTargets(const PortNaming& naming, const TargetCase (&cases)[N])
+{
+    for (const TargetCase& c : cases) {
+        SCOPED_TRACE(c.listText.toStdString());
+        EXPECT_EQ(naming.refuses(c.listText), c.refused);
+        EXPECT_EQ(naming.messageName(c.listText), c.name);
+        if (!c.refused) {
+            const PortTarget t = naming.target(c.listText);
+            EXPECT_FALSE(t.failed);
+            EXPECT_EQ(t.path, c.path);
+        }
+    }
+}
+
 TEST(UnixPortNaming, ListTextNamesThePortToOpen)
 {
     const TargetCase cases[] = {
@@ -177,17 +192,7 @@ TEST(UnixPortNaming, ListTextNamesThePortToOpen)
         {QStringLiteral("..."), true, {}, QStringLiteral("...")},
         {QStringLiteral("ttyS - Box"), true, {}, QStringLiteral("ttyS")},
     };
-    const UnixPortNaming naming;
-    for (const TargetCase& c : cases) {
-        SCOPED_TRACE(c.listText.toStdString());
-        EXPECT_EQ(naming.refuses(c.listText), c.refused);
-        EXPECT_EQ(naming.messageName(c.listText), c.name);
-        if (!c.refused) {
-            const PortTarget t = naming.target(c.listText);
-            EXPECT_FALSE(t.failed);
-            EXPECT_EQ(t.path, c.path);
-        }
-    }
+    expectTargets(UnixPortNaming(), cases);
 }
 
 TEST(WindowsPortNaming, ListTextNamesTheComPort)
@@ -200,17 +205,7 @@ TEST(WindowsPortNaming, ListTextNamesTheComPort)
         {QString(), true, {}, QString()},
         {QStringLiteral("..."), true, {}, QString()},
     };
-    const WindowsPortNaming naming;
-    for (const TargetCase& c : cases) {
-        SCOPED_TRACE(c.listText.toStdString());
-        EXPECT_EQ(naming.refuses(c.listText), c.refused);
-        EXPECT_EQ(naming.messageName(c.listText), c.name);
-        if (!c.refused) {
-            const PortTarget t = naming.target(c.listText);
-            EXPECT_FALSE(t.failed);
-            EXPECT_EQ(t.path, c.path);
-        }
-    }
+    expectTargets(WindowsPortNaming(), cases);
 }
 
 TEST(WindowsPortNaming, NumbersBeyondSixteenBitsCannotNameAPort)
