@@ -164,25 +164,41 @@ void ConsoleStore::appendShown(QString& out, qint64 from, qint64 to) const
 qint64 ConsoleStore::exactPosition(qint64 shownPos) const
 {
     if (shownPos >= shownSize()) return m_size;
-    // The last block whose first shown character is not after the one sought.
+    shownPos = std::max<qint64>(shownPos, 0);
+    // Counting starts at the line's start, or at a later block edge before the
+    // character sought, so that it never reads more than a line or a block.
+    const LineStart& line = m_lines[std::size_t(lineAt(shownPos))];
+    qint64 at = line.exact;
+    qint64 shown = line.shown;
     auto block = std::upper_bound(m_blocks.begin(), m_blocks.end(), shownPos,
                                   [this](qint64 wanted, const Block& b) {
                                       const qint64 first = (&b - m_blocks.data()) * kBlockUnits;
                                       return wanted < first - b.crBefore;
                                   });
-    if (block != m_blocks.begin()) --block;
-    for (; block != m_blocks.end(); ++block) {
+    if (block != m_blocks.begin()) {
+        --block;
         const qint64 first = (&*block - m_blocks.data()) * kBlockUnits;
-        qint64 shown = first - block->crBefore;
-        for (qint64 i = 0; i < block->length; ++i) {
-            const char16_t unit = block->isWide ? block->wide.at(i).unicode()
-                                                : static_cast<uchar>(block->narrow.at(i));
-            if (unit == u'\r') continue;
-            if (shown == shownPos) return first + i;
-            ++shown;
+        if (first > at) {
+            at = first;
+            shown = first - block->crBefore;
         }
     }
-    return m_size;
+    qint64 found = m_size;
+    forEachPiece(at, m_size - at, [&](const Block& b, qint64 offset, qint64 n) {
+        if (found < m_size) return;
+        for (qint64 i = 0; i < n; ++i) {
+            const char16_t unit = b.isWide ? b.wide.at(offset + i).unicode()
+                                           : static_cast<uchar>(b.narrow.at(offset + i));
+            if (unit == u'\r') continue;
+            if (shown == shownPos) {
+                found = at + i;
+                return;
+            }
+            ++shown;
+        }
+        at += n;
+    });
+    return found;
 }
 
 QString ConsoleStore::shownText(qint64 from, qint64 to) const
@@ -227,7 +243,11 @@ QString ConsoleStore::lineText(qint64 line, qint64 from, qint64 length) const
     const qint64 n = length < 0 ? shownLength - from : std::min(length, shownLength - from);
     if (n <= 0) return QString();
     const LineStart& start = m_lines[std::size_t(line)];
-    if (lineExactEnd(line) - start.exact == shownLength) return mid(start.exact + from, n);
+    // Most lines have their CRs (if any) just before their LF: then a shown
+    // column is the same column of the exact text.
+    const qint64 crs = lineExactEnd(line) - start.exact - shownLength;
+    if (crs == 0 || mid(lineExactEnd(line) - crs, crs).count(QLatin1Char('\r')) == crs)
+        return mid(start.exact + from, n);
     return shownText(start.shown + from, start.shown + from + n);
 }
 

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -165,6 +166,26 @@ void ConsoleView::fontChanged()
     m_spaceWidth = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char(' ')));
     for (int c = 0; c < 256; ++c) m_advances[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
     m_advances[std::size_t('\t')] = QTextOption().tabStopDistance();
+
+    // The glyphs of the printable Latin-1 characters in the font that draws them.
+    m_rawFont = QRawFont::fromFont(font());
+    m_plainGlyphs.fill(0);
+    for (int c = 0x20; c < 256; ++c) {
+        if ((c >= 0x7f && c < 0xa0) || c == 0xad || !m_rawFont.isValid()) continue;
+        const QList<quint32> glyph = m_rawFont.glyphIndexesForString(QString(QChar(c)));
+        if (glyph.size() != 1 || glyph.at(0) == 0) continue;
+        m_plainGlyphs[std::size_t(c)] = glyph.at(0);
+        m_plainAdvances[std::size_t(c)] = m_rawFont.advancesForGlyphIndexes(glyph).value(0).x();
+    }
+    // The baseline where QTextLayout puts it, so both kinds of line sit alike.
+    QTextLayout sample(QStringLiteral("x"), font(), viewport());
+    sample.beginLayout();
+    QTextLine row = sample.createLine();
+    row.setLeadingIncluded(true);
+    sample.endLayout();
+    m_baseline =
+        row.isValid() ? row.ascent() + std::max<qreal>(0, row.leading()) : metrics.ascent();
+
     m_pieceStarts.clear();
     m_measuredLongest = -1;
     m_widestSeen = 0;
@@ -345,9 +366,71 @@ qreal ConsoleView::advanceWidth(QStringView text) const
     return width;
 }
 
+bool ConsoleView::isPlain(QStringView text) const
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xff || m_plainGlyphs[c.unicode()] == 0) return false;
+    }
+    return true;
+}
+
+qreal ConsoleView::plainX(QStringView text, qint64 column) const
+{
+    qreal x = 0;
+    for (qint64 i = 0; i < column; ++i) x += m_plainAdvances[text[i].unicode()];
+    return x;
+}
+
+void ConsoleView::drawPlain(QPainter& painter, QStringView text, qreal left, int y,
+                            qint64 selectedFrom, qint64 selectedTo, qreal seenFrom,
+                            qreal seenTo) const
+{
+    // Only the glyphs within sight.
+    const qsizetype n = text.size();
+    qsizetype first = 0;
+    qreal x = 0;
+    while (first < n && x + m_plainAdvances[text[first].unicode()] < seenFrom)
+        x += m_plainAdvances[text[first++].unicode()];
+    QVarLengthArray<quint32, 256> glyphs;
+    QVarLengthArray<QPointF, 256> positions;
+    for (qsizetype i = first; i < n && x <= seenTo; ++i) {
+        const char16_t c = text[i].unicode();
+        glyphs.append(m_plainGlyphs[c]);
+        positions.append(QPointF(x, 0));
+        x += m_plainAdvances[c];
+    }
+    const qsizetype shown = glyphs.size();
+    const qsizetype from = std::clamp<qint64>(selectedFrom - first, 0, shown);
+    const qsizetype to = std::clamp<qint64>(selectedTo - first, from, shown);
+    const QPointF baseline(left, y + m_baseline);
+    auto run = [&](qsizetype a, qsizetype b, const QColor& colour) {
+        if (a >= b) return;
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(m_rawFont);
+        glyphRun.setRawData(glyphs.constData() + a, positions.constData() + a, int(b - a));
+        painter.setPen(colour);
+        painter.drawGlyphRun(baseline, glyphRun);
+    };
+    if (from < to) {
+        const qreal end = to < shown ? positions[to].x() : x;
+        painter.fillRect(
+            QRectF(left + positions[from].x(), y, end - positions[from].x(), m_lineHeight),
+            palette().brush(QPalette::Highlight));
+    }
+    const QColor normal = palette().color(QPalette::Text);
+    run(0, from, normal);
+    run(from, to, palette().color(QPalette::HighlightedText));
+    run(to, shown, normal);
+}
+
 qreal ConsoleView::columnX(qint64 line, qint64 column) const
 {
-    column = std::clamp<qint64>(column, 0, m_model.store().lineShownLength(line));
+    const qint64 length = m_model.store().lineShownLength(line);
+    column = std::clamp<qint64>(column, 0, length);
+    if (length <= kPieceLength) {
+        const QString text = m_model.store().lineText(line);
+        if (isPlain(text)) return plainX(text, column);
+    }
     const Piece piece = pieceAt(line, column);
     const QTextLine row = piece.layout->lineAt(0);
     return piece.x + (row.isValid() ? row.cursorToX(static_cast<int>(column - piece.from)) : 0);
@@ -356,6 +439,18 @@ qreal ConsoleView::columnX(qint64 line, qint64 column) const
 qint64 ConsoleView::columnAtX(qint64 line, qreal x) const
 {
     const qint64 length = m_model.store().lineShownLength(line);
+    if (length <= kPieceLength) {
+        const QString text = m_model.store().lineText(line);
+        if (isPlain(text)) {
+            qreal at = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const qreal width = m_plainAdvances[text[i].unicode()];
+                if (x < at + width / 2) return i;
+                at += width;
+            }
+            return text.size();
+        }
+    }
     qint64 index = 0;
     if (length > kPieceLength) {
         const std::vector<qreal>& starts = pieceStarts(line);
@@ -370,7 +465,10 @@ qint64 ConsoleView::columnAtX(qint64 line, qreal x) const
 
 qreal ConsoleView::lineWidth(qint64 line) const
 {
-    if (m_model.store().lineShownLength(line) > kPieceLength) return pieceStarts(line).back();
+    const qint64 length = m_model.store().lineShownLength(line);
+    if (length > kPieceLength) return pieceStarts(line).back();
+    const QString text = m_model.store().lineText(line);
+    if (isPlain(text)) return plainX(text, text.size());
     const Piece piece = layoutPiece(line, 0);
     const QTextLine row = piece.layout->lineAt(0);
     return row.isValid() ? row.naturalTextWidth() : 0;
@@ -392,7 +490,6 @@ void ConsoleView::paintEvent(QPaintEvent* event)
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
-    painter.setPen(palette().color(QPalette::Text));
     const qreal left = kMargin - m_left;
     const qreal seenFrom = m_left - kMargin;
     const qreal seenTo = seenFrom + viewport()->width();
@@ -402,9 +499,19 @@ void ConsoleView::paintEvent(QPaintEvent* event)
         const qint64 start = store.lineShownStart(line);
         const qint64 length = store.lineShownLength(line);
         qint64 firstPiece = 0;
-        qint64 lastPiece = 0;
+        qint64 lastPiece = -1;
         qreal end = 0;
-        if (length > kPieceLength) {
+        if (length <= kPieceLength) {
+            const QString text = store.lineText(line);
+            if (isPlain(text)) {
+                drawPlain(painter, text, left, y, selectedFrom - start, selectedTo - start,
+                          seenFrom, seenTo);
+                end = plainX(text, text.size());
+                noteWidth(end);
+            } else {
+                lastPiece = 0;
+            }
+        } else {
             const std::vector<qreal>& starts = pieceStarts(line);
             const auto pieceOf = [&starts](qreal x) {
                 const auto after = std::upper_bound(starts.begin(), starts.end() - 1, x);
@@ -414,6 +521,7 @@ void ConsoleView::paintEvent(QPaintEvent* event)
             lastPiece = pieceOf(seenTo);
             end = starts.back();
         }
+        painter.setPen(palette().color(QPalette::Text));
         for (qint64 k = firstPiece; k <= lastPiece; ++k) {
             const Piece piece = layoutPiece(line, k);
             QList<QTextLayout::FormatRange> formats;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <QRawFont>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class QPainter;
 class QScrollBar;
 class QTextLayout;
 
@@ -150,6 +152,12 @@ private:
     // Where each piece of a long line starts (one more entry for its end).
     const std::vector<qreal>& pieceStarts(qint64 line) const;
     qreal advanceWidth(QStringView text) const;
+    // A line of printable Latin-1 (nearly every line of a log) is drawn as one
+    // glyph run from tables made once per font, with no shaping per line.
+    bool isPlain(QStringView text) const;
+    qreal plainX(QStringView text, qint64 column) const;
+    void drawPlain(QPainter& painter, QStringView text, qreal left, int y, qint64 selectedFrom,
+                   qint64 selectedTo, qreal seenFrom, qreal seenTo) const;
     // Distance from the line's start to the caret before `column`.
     qreal columnX(qint64 line, qint64 column) const;
     qint64 columnAtX(qint64 line, qreal x) const;
@@ -178,6 +186,10 @@ private:
     int m_lineHeight = 1;
     qreal m_spaceWidth = 1;
     std::array<qreal, 256> m_advances{};  // of the Latin-1 characters, for long lines
+    QRawFont m_rawFont;
+    std::array<quint32, 256> m_plainGlyphs{};  // 0: not drawn as a plain glyph
+    std::array<qreal, 256> m_plainAdvances{};
+    qreal m_baseline = 0;  // from a line's top
     mutable QHash<qint64, std::pair<qint64, std::vector<qreal>>> m_pieceStarts;
     mutable qint64 m_measuredLongest = -1;  // the longest line and its length when measured
     mutable qint64 m_measuredLength = -1;

@@ -75,13 +75,27 @@ TEST(ConsoleViewCaret, AReplacedTextStartsAtTheTopAndAnEmptyAppendMovesNothing)
 
 TEST(ConsoleViewWidth, ALineWiderThanTheViewCanBeScrolledToItsEnd)
 {
-    for (const qint64 length :
-         {qint64(300), ConsoleView::kPieceLength + 10, 3 * ConsoleView::kPieceLength + 1}) {
-        SCOPED_TRACE(length);
+    // Plain Latin-1 lines are drawn from glyph tables, others (a tab, a character
+    // beyond Latin-1) by text layout, lines past a piece's length in pieces.
+    const struct {
+        qint64 length;
+        QString odd;  // put in the middle of the line
+    } cases[] = {
+        {300, QString()},
+        {300, QStringLiteral("\t")},
+        {300, QStringLiteral("\u20ac")},
+        {ConsoleView::kPieceLength + 10, QString()},
+        {3 * ConsoleView::kPieceLength + 1, QStringLiteral("\u20ac\t")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        SCOPED_TRACE(c.odd.toStdString());
         ViewRig r;
         QString wide;
-        while (wide.size() < length) wide += QStringLiteral("0123456789abcdefWXYZ ");
-        wide.truncate(length);
+        while (wide.size() < c.length) wide += QStringLiteral("0123456789abcdefWXYZ ");
+        wide.truncate(c.length);
+        wide.replace(c.length / 2, c.odd.size(), c.odd);
+        const qint64 length = c.length;
         r.model.append(QStringLiteral("short line\r\r\n") + wide);
         const qint64 start = r.store().lineShownStart(1);
         ASSERT_EQ(r.store().lineShownLength(1), length);
@@ -103,9 +117,11 @@ TEST(ConsoleViewWidth, ALineWiderThanTheViewCanBeScrolledToItsEnd)
 
         // Every character, whatever piece of the line it is in, is found where it is drawn.
         for (qint64 column = 0; column < length; column += length / 37 + 1) {
-            r.view.setCaretPosition(start + column);
-            ASSERT_TRUE(r.area()->rect().contains(r.at(start + column))) << column;
-            ASSERT_EQ(r.view.positionAt(r.at(start + column)), start + column) << column;
+            for (const qint64 at : {column, length / 2}) {
+                r.view.setCaretPosition(start + at);
+                ASSERT_TRUE(r.area()->rect().contains(r.at(start + at))) << at;
+                ASSERT_EQ(r.view.positionAt(r.at(start + at)), start + at) << at;
+            }
         }
         // Home and End walk the whole line.
         r.keys({{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::ShiftModifier}});
