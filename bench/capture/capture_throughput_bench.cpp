@@ -147,6 +147,8 @@ int main(int argc, char** argv)
     while (link.isConnected() && clock.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     device.waitForFinished(10000);
+    // Before the checks below build their own copies of the text.
+    const long peakKb = peakRssKb();
 
     const QString& text = view.console()->model().text();
     const qsizetype lineFeeds = log.count('\n');
@@ -165,7 +167,7 @@ int main(int argc, char** argv)
     std::printf("  connect to last    %.2f s (the device sends from the start)\n", seconds);
     std::printf("  sustained          %.2f MB/s\n", seconds > 0 ? mb / seconds : 0.0);
     std::printf("  longest stall      %lld ms\n", static_cast<long long>(longestStall));
-    std::printf("  peak RSS           %.1f MB (%.1f MB before the capture)\n", peakRssKb() / 1024.0,
+    std::printf("  peak RSS           %.1f MB (%.1f MB before the capture)\n", peakKb / 1024.0,
                 rssBefore / 1024.0);
     return exact ? 0 : 2;
 }

@@ -25,7 +25,7 @@ public:
     // long, the rest waits for the next turn of the event loop, so the windows
     // keep answering while a fast device fills the console.
     static constexpr qsizetype kSliceBytes = 256 * 1024;
-    static constexpr int kSliceBudgetMs = 20;
+    static constexpr int kSliceBudgetMs = 10;
     // Why a port was refused to this user (Linux); replaceable for tests.
     using AccessProbe = std::function<PortAccessFacts(const QString& portPath)>;
 

@@ -129,6 +129,53 @@ TEST(ConsoleViewWidth, ALineWiderThanTheViewCanBeScrolledToItsEnd)
     }
 }
 
+TEST(ConsoleViewWidth, DrawsEachCharacterInsideItsBox)
+{
+    // A lone W after blank space: whatever draws it must draw it where the
+    // view says it is, or clicks and selections land beside the text.
+    const qint64 far = 2 * ConsoleView::kPieceLength + 5;
+    const struct {
+        const char* name;
+        QString line;
+        qint64 column;  // of the W
+    } cases[] = {
+        {"plain glyphs", QStringLiteral("            W   "), 12},
+        {"text layout, after a tab", QStringLiteral("\t   W"), 4},
+        {"text layout, beyond Latin-1", QStringLiteral("\u20ac          W"), 11},
+        {"third piece of a long line", QString(far, QLatin1Char(' ')) + QStringLiteral("W   "),
+         far},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewRig r;
+        r.view.clearFocus();  // no caret drawn
+        r.model.append(QStringLiteral("\r\r\n") + c.line);
+        const qint64 w = r.store().lineShownStart(1) + c.column;
+        r.view.setCaretPosition(w);
+        const QRect box = r.view.characterRect(w);
+        ASSERT_TRUE(r.area()->rect().contains(box));
+        // Ink is allowed in the boxes of the line's visible characters only.
+        QList<QRect> boxes;
+        for (qint64 i = 0; i < c.line.size(); ++i) {
+            if (c.line.at(i) != QLatin1Char(' ') && c.line.at(i) != QLatin1Char('\t'))
+                boxes.append(r.view.characterRect(w - c.column + i).adjusted(-1, 0, 1, 0));
+        }
+        const QImage image = r.area()->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+        int inW = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y) == background) continue;
+                const bool allowed = std::any_of(boxes.begin(), boxes.end(),
+                                                 [&](const QRect& b) { return b.contains(x, y); });
+                ASSERT_TRUE(allowed) << "ink at " << x << "," << y;
+                if (x >= box.left() && x <= box.right()) ++inW;
+            }
+        }
+        EXPECT_GT(inW, 5);  // the W was drawn
+    }
+}
+
 TEST(ConsoleViewScroll, GoesToALineInTheMiddleOfA50MBConsole)
 {
     // 72-byte device lines (70 characters and CR LF), as the console holds them.
