@@ -60,7 +60,7 @@ TEST(ConsoleView, FollowsAReplacedTextAndKeepsTheCaretAtTheEndAfterAppends)
     model.setText(QStringLiteral("usage\r\ntext"));
     EXPECT_EQ(view.toPlainText(), QStringLiteral("usage\ntext"));
     model.append(QStringLiteral("\r\nmore"));
-    EXPECT_TRUE(view.textCursor().atEnd());
+    EXPECT_EQ(view.caretPosition(), view.toPlainText().size());
     model.clear();
     EXPECT_EQ(view.toPlainText(), QString());
     EXPECT_TRUE(view.isReadOnly());

@@ -14,6 +14,7 @@
 
 #include "app/Twips.h"
 #include "console/ConsoleLayout.h"
+#include "console/ConsoleView.h"
 #include "console/Leitura.h"
 #include "i18n/TextCatalog.h"
 #include "support/FakePlatform.h"
@@ -134,7 +135,7 @@ TEST(ConsoleButtons, ClearEmptiesAndHidesTheVideoButLeavesFirstDataClearing)
     k.window->show();
     QTest::mouseClick(k.child<QPushButton>("btLimpar"), Qt::LeftButton);
     EXPECT_EQ(k.window->model().text(), QString());
-    EXPECT_EQ(k.child<QPlainTextEdit>("txtConsole")->toPlainText(), QString());
+    EXPECT_EQ(k.child<ConsoleView>("txtConsole")->toPlainText(), QString());
     EXPECT_TRUE(k.child<QLabel>("PictureYoutube")->isHidden());
     EXPECT_TRUE(k.p.state().clearOnFirstData);
 }

@@ -7,6 +7,7 @@
 
 #include "LinkRig.h"
 #include "console/ConsoleView.h"
+#include "console/ConsoleView.h"
 
 namespace qv::test {
 namespace {
@@ -30,9 +31,9 @@ protected:
     {
         return !r.console()->findChild<QLabel*>(QStringLiteral("PictureYoutube"))->isHidden();
     }
-    QPlainTextEdit* view()
+    ConsoleView* view()
     {
-        return r.console()->findChild<QPlainTextEdit*>(QStringLiteral("txtConsole"));
+        return r.console()->findChild<ConsoleView*>(QStringLiteral("txtConsole"));
     }
 
     LinkRig r;
@@ -48,22 +49,20 @@ TEST_F(ReceiveLoop, FirstChunkReplacesUsageAndWaitingTextsLaterChunksAppend)
     EXPECT_FALSE(videoPanelShown());
     receive("ghi\r\n");
     EXPECT_EQ(text(), QStringLiteral("abc\r\ndefghi\r\r\n"));  // a CR LF device gives CR CR LF
-    EXPECT_TRUE(view()->textCursor().atEnd());
+    EXPECT_EQ(view()->caretPosition(), view()->toPlainText().size());
 }
 
 TEST_F(ReceiveLoop, AnEmptyReadChangesNothing)
 {
     const QString before = text();
-    QTextCursor top = view()->textCursor();
-    top.movePosition(QTextCursor::Start);
-    view()->setTextCursor(top);
+    view()->setCaretPosition(0);
 
     r.link.TimerLoop_Timer();
 
     EXPECT_EQ(text(), before);
     EXPECT_TRUE(r.p.state().clearOnFirstData);
     EXPECT_TRUE(videoPanelShown());
-    EXPECT_EQ(view()->textCursor().position(), 0);
+    EXPECT_EQ(view()->caretPosition(), 0);
 }
 
 TEST_F(ReceiveLoop, ACharacterSplitBetweenTwoReadsArrivesWhole)
