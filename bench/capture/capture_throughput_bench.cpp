@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "BootLog.h"
 #include "app/Program.h"
 #include "app/Settings.h"
 #include "console/Leitura.h"
@@ -54,21 +55,7 @@ private:
     qv::Program& m_program;
 };
 
-QByteArray deviceLog(qsizetype size)
-{
-    QByteArray log;
-    log.reserve(size + 128);
-    for (int i = 0; log.size() < size; ++i) {
-        log += QStringLiteral("[%1] halv,driver-%2: probe ok, irq %3, regs 0x2000%4\n")
-                   .arg(i * 0.000731, 12, 'f', 6)
-                   .arg(i % 20)
-                   .arg(32 + i % 400)
-                   .arg(i % 0x10000, 4, 16, QLatin1Char('0'))
-                   .toLatin1();
-    }
-    log.truncate(size);
-    return log;
-}
+QByteArray deviceLog(qsizetype size) { return bootLog(size, QStringLiteral("\n")).toLatin1(); }
 
 long peakRssKb()
 {

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <memory>
 
+#include "BootLog.h"
 #include "console/ConsoleText.h"
 #include "console/ConsoleView.h"
 
@@ -16,20 +17,7 @@ namespace {
 constexpr qsizetype kConsoleBytes = 50 * 1024 * 1024;
 
 // Boot-log-like lines as the receive loop leaves them (CR CR LF line ends).
-QString logText(qsizetype size)
-{
-    QString text;
-    text.reserve(size + 128);
-    for (int i = 0; text.size() < size; ++i) {
-        text += QStringLiteral("[%1] halv,driver-%2: probe ok, irq %3, regs 0x2000%4\r\r\n")
-                    .arg(i * 0.000731, 12, 'f', 6)
-                    .arg(i % 20)
-                    .arg(32 + i % 400)
-                    .arg(i % 0x10000, 4, 16, QLatin1Char('0'));
-    }
-    text.truncate(size);
-    return text;
-}
+QString logText(qsizetype size) { return bootLog(size, QStringLiteral("\r\r\n")); }
 
 const QString& chunk()
 {

@@ -395,7 +395,6 @@ void MainWindow::setStatusText(const QString& text) { m_st1->setText(text); }
 void MainWindow::setStatusDot(StatusDot dot)
 {
     m_imgStatus->setPixmap(Pictures::pixmap(statusDotPicture(dot), QSize(13, 13)));
-    m_imgStatus->setProperty("dot", statusDotPicture(dot));
 }
 
 Leitura* MainWindow::showConsole()

@@ -17,8 +17,8 @@ QString LanguageSetting::path() const
 std::uint8_t LanguageSetting::languageOf(const QByteArray& content)
 {
     // Only the first line counts, and only CR ends it: an LF stays part of the line.
-    QByteArray line =
-        content.left(content.indexOf('\r') < 0 ? content.size() : content.indexOf('\r'));
+    const qsizetype end = content.indexOf('\r');
+    QByteArray line = content.left(end < 0 ? content.size() : end);
     line.replace(' ', QByteArray());
     if (line == "2") return 2;
     if (line == "3") return 3;
@@ -28,7 +28,7 @@ std::uint8_t LanguageSetting::languageOf(const QByteArray& content)
 void LanguageSetting::load(AppState& state) const
 {
     QFile file(path());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly)) {  // missing or unreadable
         state.languageId = 1;
         return;
     }
