@@ -17,12 +17,12 @@
 #include <memory>
 
 #include "BootLog.h"
-#include "app/Program.h"
-#include "app/Settings.h"
+#include "system/Program.h"
+#include "system/Settings.h"
 #include "console/Leitura.h"
-#include "platform/QtPlatform.h"
-#include "serial/MainView.h"
-#include "serial/SerialConnection.h"
+#include "main/QtPlatform.h"
+#include "main/MainView.h"
+#include "main/SerialConnection.h"
 
 namespace {
 

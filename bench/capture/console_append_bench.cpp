@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "BootLog.h"
-#include "console/ConsoleText.h"
+#include "capture/ConsoleText.h"
 #include "console/ConsoleView.h"
 
 namespace {

@@ -34,14 +34,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "app/Settings.h"
-#include "console/ConsoleText.h"
+#include "main/MainWindow.h"
+#include "system/Program.h"
+#include "system/Settings.h"
+#include "capture/ConsoleText.h"
 #include "console/ConsoleView.h"
 #include "console/Leitura.h"
-#include "platform/QtPlatform.h"
-#include "serial/SerialConnection.h"
+#include "main/QtPlatform.h"
+#include "main/SerialConnection.h"
 
 namespace {
 

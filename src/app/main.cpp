@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "app/Startup.h"
-#include "platform/QtPlatform.h"
+#include "main/MainWindow.h"
+#include "system/Program.h"
+#include "main/Startup.h"
+#include "main/QtPlatform.h"
 
 int main(int argc, char* argv[])
 {

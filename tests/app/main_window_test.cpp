@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include "app/MainWindow.h"
-#include "app/Startup.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include "app/MainWindow.h"
-#include "app/Startup.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "serial/PortNaming.h"
 #include "serial/PortWatcher.h"
 #include "support/FakePlatform.h"

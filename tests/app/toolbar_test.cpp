@@ -10,13 +10,13 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include "app/MainWindow.h"
-#include "app/Startup.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "console/Leitura.h"
-#include "i18n/LanguageWindow.h"
-#include "serial/SerialConnection.h"
+#include "dialogs/LanguageWindow.h"
+#include "main/SerialConnection.h"
 #include "support/FakePlatform.h"
-#include "windows/AboutWindow.h"
+#include "dialogs/AboutWindow.h"
 
 namespace qv::test {
 namespace {

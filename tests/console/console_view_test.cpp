@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "console/ConsoleText.h"
+#include "capture/ConsoleText.h"
 #include "console/ConsoleView.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/Twips.h"
+#include "main/Twips.h"
 #include "console/ConsoleLayout.h"
 #include "console/ConsoleView.h"
 #include "console/Leitura.h"

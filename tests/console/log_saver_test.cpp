@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "console/LogSaver.h"
+#include "capture/LogSaver.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {

@@ -6,7 +6,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "console/ConsoleText.h"
+#include "capture/ConsoleText.h"
 #include "console/ConsoleView.h"
 
 namespace qv::test {

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "console/ConsoleStore.h"
+#include "capture/ConsoleStore.h"
 
 namespace qv {
 namespace {

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
-#include "app/Program.h"
-#include "platform/QtHttpClient.h"
+#include "system/Program.h"
+#include "online/QtHttpClient.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {

@@ -8,7 +8,7 @@
 
 #include "ServiceFixture.h"
 #include "online/ServiceRequests.h"
-#include "platform/QtHttpClient.h"
+#include "online/QtHttpClient.h"
 
 namespace qv {
 namespace {

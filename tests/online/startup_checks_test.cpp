@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "ServiceFixture.h"
-#include "app/MainWindow.h"
-#include "app/Startup.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
 #include "online/StartupChecks.h"
 
 namespace qv {

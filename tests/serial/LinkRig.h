@@ -4,7 +4,7 @@
 // a recording main window and the connection, wired as the main window wires them.
 
 #include "RecordingMainView.h"
-#include "serial/SerialConnection.h"
+#include "main/SerialConnection.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/Leitura.h"
-#include "serial/MainView.h"
+#include "main/MainView.h"
 
 namespace qv::test {
 

@@ -14,9 +14,9 @@
 #include <ostream>
 
 #include "RecordingMainView.h"
-#include "console/LogSaver.h"
-#include "platform/QtSerialBackend.h"
-#include "serial/SerialConnection.h"
+#include "capture/LogSaver.h"
+#include "serial/QtSerialBackend.h"
+#include "main/SerialConnection.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "platform/QtSerialBackend.h"
+#include "serial/QtSerialBackend.h"
 #include "serial/PortAccessAdvice.h"
 
 namespace qv {

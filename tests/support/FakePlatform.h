@@ -14,8 +14,8 @@
 #include <map>
 #include <memory>
 
-#include "app/Program.h"
-#include "platform/Platform.h"
+#include "system/Program.h"
+#include "system/Platform.h"
 
 namespace qv::test {
 

@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/Twips.h"
+#include "main/Twips.h"
 #include "support/FakePlatform.h"
-#include "windows/AboutWindow.h"
-#include "windows/ComponentCheck.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/ComponentCheck.h"
 
 namespace qv {
 namespace {

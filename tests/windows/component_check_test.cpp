@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QVersionNumber>
 
-#include "windows/ComponentCheck.h"
+#include "dialogs/ComponentCheck.h"
 
 namespace qv {
 namespace {

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/Twips.h"
-#include "i18n/LanguageWindow.h"
+#include "main/Twips.h"
+#include "dialogs/LanguageWindow.h"
 #include "support/FakePlatform.h"
 
 namespace qv {

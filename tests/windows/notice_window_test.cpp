@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "platform/QtPlatform.h"
-#include "windows/NoticeWindow.h"
+#include "main/QtPlatform.h"
+#include "dialogs/NoticeWindow.h"
 
 namespace qv {
 namespace {

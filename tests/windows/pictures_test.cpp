@@ -1,4 +1,4 @@
-#include "windows/Pictures.h"
+#include "pictures/Pictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "windows/Placement.h"
+#include "dialogs/Placement.h"
 
 #include <gtest/gtest.h>
 

@@ -24,12 +24,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/MainWindow.h"
-#include "app/Program.h"
-#include "i18n/LanguageWindow.h"
-#include "windows/AboutWindow.h"
-#include "windows/ComponentCheck.h"
-#include "windows/NoticeWindow.h"
+#include "main/MainWindow.h"
+#include "system/Program.h"
+#include "dialogs/LanguageWindow.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/ComponentCheck.h"
+#include "dialogs/NoticeWindow.h"
 
 namespace {
 

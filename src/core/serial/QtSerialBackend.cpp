@@ -1,0 +1,108 @@
+#include "serial/QtSerialBackend.h"
+
+#include <QSerialPortInfo>
+
+namespace qv {
+
+QtSerialLine::QtSerialLine(QObject* parent) : SerialLine(parent)
+{
+    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialLine::onError);
+}
+
+SerialOpenResult QtSerialLine::classify(QSerialPort::SerialPortError error, const QString& text,
+                                        bool windowsRules)
+{
+    SerialOpenResult result;
+    result.description = text;
+    result.number = static_cast<int>(error);
+    switch (error) {
+        case QSerialPort::NoError:
+            result.outcome = SerialOpenResult::Opened;
+            break;
+        case QSerialPort::DeviceNotFoundError:
+            result.outcome = SerialOpenResult::NotFound;
+            break;
+        case QSerialPort::UnsupportedOperationError:
+            // A regular file, a directory or an empty name: no serial port there.
+            result.outcome = SerialOpenResult::NotFound;
+            break;
+        case QSerialPort::PermissionError:
+            // Windows says "access denied" for a port another program holds. Elsewhere
+            // Qt reports a port locked by another program ("...while locking the
+            // device"), one held exclusively ("Device or resource busy") and one this
+            // user may not open ("Permission denied") all as a permission error.
+            if (!windowsRules &&
+                (text.contains(QLatin1String("denied"), Qt::CaseInsensitive) ||
+                 text.contains(QLatin1String("not permitted"), Qt::CaseInsensitive)))
+                result.outcome = SerialOpenResult::Forbidden;
+            else
+                result.outcome = SerialOpenResult::InUse;
+            break;
+        case QSerialPort::OpenError:
+            result.outcome = SerialOpenResult::InUse;  // already open
+            break;
+        default:
+            result.outcome = SerialOpenResult::Other;
+            break;
+    }
+    return result;
+}
+
+SerialOpenResult QtSerialLine::open(const QString& portPath)
+{
+    if (m_port.isOpen()) m_port.close();
+    m_failed = false;
+    m_port.setPortName(portPath);
+    m_port.setBaudRate(QSerialPort::Baud115200);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_opening = true;
+    const bool ok = m_port.open(QIODevice::ReadOnly);
+    m_opening = false;
+    if (ok) return SerialOpenResult{SerialOpenResult::Opened, QString(), 0};
+    SerialOpenResult result = classify(m_port.error(), m_port.errorString());
+    if (result.outcome == SerialOpenResult::Opened) result.outcome = SerialOpenResult::Other;
+    m_port.clearError();
+    return result;
+}
+
+bool QtSerialLine::isOpen() const { return m_port.isOpen(); }
+
+void QtSerialLine::close()
+{
+    if (m_port.isOpen()) m_port.close();
+    m_port.clearError();
+}
+
+QByteArray QtSerialLine::readAll() { return m_port.readAll(); }
+
+bool QtSerialLine::hasFailed() const { return m_failed; }
+
+void QtSerialLine::onError(QSerialPort::SerialPortError error)
+{
+    // Every open() reports "no error" first; failures while opening are read
+    // from open()'s result instead.
+    if (error == QSerialPort::NoError || m_opening || !m_port.isOpen() || m_failed) return;
+    m_failed = true;
+    Q_EMIT failed();
+}
+
+QList<SerialPortEntry> QtSerialBackend::availablePorts() const
+{
+    QList<SerialPortEntry> ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo& info : infos) {
+        SerialPortEntry entry;
+        entry.portName = info.portName();
+        entry.description = info.description();
+        entry.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
+        entry.vendorId = info.vendorIdentifier();
+        entry.productId = info.productIdentifier();
+        ports.append(entry);
+    }
+    return ports;
+}
+
+}  // namespace qv

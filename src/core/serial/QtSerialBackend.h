@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSerialPort>
+
+#include "serial/SerialBackend.h"
+
+namespace qv {
+
+class QtSerialLine : public SerialLine {
+    Q_OBJECT
+public:
+    explicit QtSerialLine(QObject* parent = nullptr);
+    SerialOpenResult open(const QString& portPath) override;
+    bool isOpen() const override;
+    void close() override;
+    QByteArray readAll() override;
+    bool hasFailed() const override;
+
+    // Sorts an open() failure into the outcomes the program tells apart, by the
+    // rules of Windows or of the other systems.
+    static SerialOpenResult classify(QSerialPort::SerialPortError error, const QString& text,
+                                     bool windowsRules = kWindowsRules);
+
+#ifdef Q_OS_WIN
+    static constexpr bool kWindowsRules = true;
+#else
+    static constexpr bool kWindowsRules = false;
+#endif
+
+private:
+    void onError(QSerialPort::SerialPortError error);
+
+    QSerialPort m_port;
+    bool m_opening = false;
+    bool m_failed = false;
+};
+
+class QtSerialBackend : public SerialBackend {
+public:
+    QList<SerialPortEntry> availablePorts() const override;
+    SerialLine& line() override { return m_line; }
+
+private:
+    QtSerialLine m_line;
+};
+
+}  // namespace qv

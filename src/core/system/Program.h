@@ -1,0 +1,38 @@
+#pragma once
+
+#include "system/AppState.h"
+#include "system/Settings.h"
+#include "i18n/LanguageSetting.h"
+#include "i18n/MessageCatalog.h"
+#include "i18n/TextCatalog.h"
+#include "system/Platform.h"
+
+namespace qv {
+
+// What every part of the program shares: the program-wide state, the settings,
+// the outside world and the two catalogues. One instance lives for the whole run.
+class Program {
+public:
+    Program(const Platform& platform, const Settings& settings)
+        : platform(platform),
+          settings(settings),
+          languageSetting(platform.folders),
+          texts(state, platform.dialogs, this->settings),
+          messages(state, platform.dialogs, this->settings, {})
+    {
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    QString TextFor(const QString& key) const { return texts.TextFor(key); }
+    void ShowCatalogMessage(const QString& key) const { messages.ShowCatalogMessage(key); }
+
+    AppState state;
+    Platform platform;
+    Settings settings;
+    LanguageSetting languageSetting;
+    TextCatalog texts;
+    MessageCatalog messages;
+};
+
+}  // namespace qv

@@ -1,0 +1,65 @@
+#include "dialogs/NoticeWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "main/Twips.h"
+#include "pictures/Pictures.h"
+
+namespace qv {
+
+namespace {
+
+QLabel* flag(QWidget* parent, const char* name, const QString& picture, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(px(120), px(top), px(450), px(450));
+    label->setPixmap(Pictures::pixmap(picture, label->size()));
+    return label;
+}
+
+QLabel* info(QWidget* parent, const char* name, int top, int height)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(px(240), px(top), px(7815), px(height));
+    label->setFont(Pictures::tahoma(9.75));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+}  // namespace
+
+NoticeWindow::NoticeWindow(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("x_Mensagens"));
+    setModal(true);
+    setFixedSize(px(8295), px(6705));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    flag(this, "Image4", QStringLiteral("flag-br"), 120);
+    m_infoBr = info(this, "infoBr", 720, 1215);
+    flag(this, "Image6", QStringLiteral("flag-uk"), 2160);
+    m_infoEn = info(this, "infoEn", 2760, 1215);
+    flag(this, "Image5", QStringLiteral("flag-es"), 4080);
+    m_infoES = info(this, "infoES", 4680, 1335);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("Command1"));
+    m_ok->setGeometry(px(3240), px(6240), px(1935), px(375));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void NoticeWindow::setTexts(const QString& title, const QString& portuguese, const QString& english,
+                            const QString& spanish)
+{
+    m_infoBr->setText(portuguese);
+    m_infoEn->setText(english);
+    m_infoES->setText(spanish);
+    setWindowTitle(title);
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "system/Platform.h"
+#include "system/SystemSeams.h"
+
+namespace qv {
+
+class QtDialogs : public Dialogs {
+public:
+    int messageBox(const QString& text, int style, const QString& title) override;
+    void notice(const QString& title, const QString& portuguese, const QString& english,
+                const QString& spanish) override;
+};
+
+class QtShell : public Shell {
+public:
+    void openUrl(const QUrl& url) override;
+};
+
+// The real outside world, owned in one place by the program's entry.
+class QtPlatform {
+public:
+    QtPlatform();
+    ~QtPlatform();
+    Platform platform();
+
+private:
+    QtDialogs m_dialogs;
+    QtShell m_shell;
+    SystemClock m_clock;
+    QtFolders m_folders;
+    ExitTerminator m_terminator;
+    std::unique_ptr<SerialBackend> m_serial;
+    std::unique_ptr<HttpClient> m_http;
+};
+
+}  // namespace qv
