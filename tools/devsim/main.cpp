@@ -12,6 +12,7 @@
 //                        does (after the whole log when it is shorter)
 //   --hold MS            keep the line open MS after the last byte, then
 //                        close it (default: until killed)
+//   --help, --version    print the usage or the version and exit
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
@@ -59,9 +60,37 @@ void onSignal(int) { g_stop = 1; }
                  "quillon-devsim: %s\n"
                  "usage: quillon-devsim [--link PATH] [--file F] [--delay MS] [--rate B/S|0]\n"
                  "       [--line-end lf|crlf|keep] [--repeat N] [--hangup-after BYTES] "
-                 "[--hold MS]\n",
+                 "[--hold MS]\n"
+                 "       quillon-devsim --help | --version\n",
                  problem);
     std::exit(2);
+}
+
+const char kHelp[] =
+    "Usage: quillon-devsim [OPTION]...\n"
+    "Plays a boot log into a pseudo-terminal as a phone does on a serial line.\n"
+    "The first line on standard output is the terminal's path.\n"
+    "\n"
+    "  --link PATH           also make a symbolic link PATH to the terminal\n"
+    "  --file F              play F instead of the built-in sample boot log\n"
+    "  --delay MS            wait before the first byte (default 1000)\n"
+    "  --rate BYTES_PER_S    pace the bytes (default 11520: 115200 baud 8N1);\n"
+    "                        0 sends as fast as the reader takes them\n"
+    "  --line-end lf|crlf|keep\n"
+    "                        rewrite line ends (default crlf)\n"
+    "  --repeat N            play the log N times (default 1)\n"
+    "  --hangup-after BYTES  close the line after BYTES bytes, as a pulled cable\n"
+    "                        does (after the whole log when it is shorter)\n"
+    "  --hold MS             keep the line open MS after the last byte, then\n"
+    "                        close it (default: until killed)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -v, --version         show the version and exit\n";
+
+// Prints `text` to standard output and exits, 0 when it could be written.
+[[noreturn]] void answerAndExit(const char* text)
+{
+    std::fputs(text, stdout);
+    std::exit(std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1);
 }
 
 long long number(const char* text, const char* option)
@@ -83,7 +112,11 @@ Options parse(int argc, char** argv)
             if (i + 1 >= argc) usage((arg + " needs a value").c_str());
             return argv[++i];
         };
-        if (arg == "--link")
+        if (arg == "--help" || arg == "-h")
+            answerAndExit(kHelp);
+        else if (arg == "--version" || arg == "-v")
+            answerAndExit("quillon-devsim " QUILLON_VERSION "\n");
+        else if (arg == "--link")
             o.link = value();
         else if (arg == "--file")
             o.file = value();
