@@ -1,7 +1,6 @@
 #include <QApplication>
 
 #include "CommandLine.h"
-#include "capture/CaptureSession.h"
 #include "main/MainWindow.h"
 #include "main/QtPlatform.h"
 #include "main/Startup.h"
@@ -16,9 +15,7 @@ int main(int argc, char* argv[])
 
     qv::QtPlatform outside;
     qv::Program program(outside.platform(), qv::Settings::fromEnvironment());
-    // The capture outlives every window: the session is made before them.
-    qv::CaptureSession session(outside.platform().serial.line());
-    std::unique_ptr<qv::MainWindow> window = qv::Main(program, session);
+    std::unique_ptr<qv::MainWindow> window = qv::Main(program);
     if (!window) return 1;
     return QApplication::exec();
 }
