@@ -1,0 +1,391 @@
+#include "capture/JournalIndex.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace qv {
+
+namespace {
+
+const QString kIndexName = QStringLiteral("index.json");
+const QString kLockName = QStringLiteral("index.json.lock");
+const QString kSuffix = QStringLiteral(".raw");
+const QString kNameTimeFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
+constexpr int kFormat = 1;
+constexpr int kLockWaitMs = 2000;
+constexpr qint64 kMsPerDay = qint64(24) * 60 * 60 * 1000;
+
+const QRegularExpression& fileNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2}) ([A-Za-z0-9._-]+?)(?: \((\d+)\))?\.raw$)"));
+    return pattern;
+}
+
+// Which copy a file name is: 1 for the plain name, N for " (N)".
+int copyOf(const QString& fileName)
+{
+    const QRegularExpressionMatch m = fileNamePattern().match(fileName);
+    return m.hasMatch() && m.hasCaptured(3) ? m.captured(3).toInt() : 1;
+}
+
+QString isoText(const QDateTime& when)
+{
+    if (!when.isValid()) return QString();
+    return when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+QDateTime fromIsoText(const QString& text)
+{
+    if (text.isEmpty()) return QDateTime();
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
+    return when.isValid() ? when.toLocalTime() : QDateTime();
+}
+
+QJsonObject toJson(const JournalEntry& e)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("file"), e.fileName);
+    o.insert(QStringLiteral("start"), isoText(e.start));
+    if (e.end.isValid()) o.insert(QStringLiteral("end"), isoText(e.end));
+    o.insert(QStringLiteral("port"), e.port);
+    o.insert(QStringLiteral("bytes"), e.bytes);
+    if (!e.savedAs.isEmpty()) o.insert(QStringLiteral("savedAs"), e.savedAs);
+    o.insert(QStringLiteral("ended"), e.cleanlyEnded);
+    o.insert(QStringLiteral("offered"), e.offered);
+    return o;
+}
+
+std::optional<JournalEntry> fromJson(const QJsonObject& o)
+{
+    JournalEntry e;
+    e.fileName = o.value(QStringLiteral("file")).toString();
+    // Only plain names of journals: an index never points outside its folder.
+    if (!fileNamePattern().match(e.fileName).hasMatch()) return std::nullopt;
+    e.start = fromIsoText(o.value(QStringLiteral("start")).toString());
+    if (!e.start.isValid()) {
+        const std::optional<JournalEntry> named = JournalIndex::entryFromFileName(e.fileName);
+        if (!named) return std::nullopt;
+        e.start = named->start;
+    }
+    e.end = fromIsoText(o.value(QStringLiteral("end")).toString());
+    e.port = o.value(QStringLiteral("port")).toString();
+    e.bytes = static_cast<qint64>(o.value(QStringLiteral("bytes")).toDouble());
+    e.savedAs = o.value(QStringLiteral("savedAs")).toString();
+    e.cleanlyEnded = o.value(QStringLiteral("ended")).toBool();
+    e.offered = o.value(QStringLiteral("offered")).toBool();
+    return e;
+}
+
+// The index as written, or nothing when it is missing or unreadable.
+std::optional<QList<JournalEntry>> readIndexFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonValue journals = doc.object().value(QStringLiteral("journals"));
+    if (!journals.isArray()) return std::nullopt;
+    QList<JournalEntry> entries;
+    QSet<QString> seen;
+    for (const QJsonValue& v : journals.toArray()) {
+        std::optional<JournalEntry> e = fromJson(v.toObject());
+        if (!e || seen.contains(e->fileName)) continue;
+        seen.insert(e->fileName);
+        entries.append(*e);
+    }
+    return entries;
+}
+
+void sortNewestFirst(QList<JournalEntry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const JournalEntry& a, const JournalEntry& b) {
+                         if (a.start != b.start) return a.start > b.start;
+                         const int ca = copyOf(a.fileName);
+                         const int cb = copyOf(b.fileName);
+                         if (ca != cb) return ca > cb;
+                         return a.fileName > b.fileName;
+                     });
+}
+
+// Holds the index's lock for one read-change-write. When the lock cannot be had
+// (a folder that cannot be written, or another program stuck holding it), the
+// change goes ahead anyway: the index can always be rebuilt, the journals matter.
+class IndexLock {
+public:
+    explicit IndexLock(const QString& path) : m_lock(path) { m_lock.tryLock(kLockWaitMs); }
+
+private:
+    QLockFile m_lock;
+};
+
+}  // namespace
+
+JournalIndex::JournalIndex(const QString& folder) : m_folder(folder)
+{
+    while (m_folder.size() > 1 && m_folder.endsWith(QLatin1Char('/'))) m_folder.chop(1);
+}
+
+QString JournalIndex::indexPath() const { return m_folder + QLatin1Char('/') + kIndexName; }
+
+QString JournalIndex::pathOf(const QString& fileName) const
+{
+    return m_folder + QLatin1Char('/') + fileName;
+}
+
+QString JournalIndex::portFileName(const QString& port)
+{
+    QString name = port;
+    while (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    for (QChar& c : name) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                          (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-';
+        if (!kept) c = QLatin1Char('_');
+    }
+    if (name.isEmpty()) name = QStringLiteral("_");
+    return name;
+}
+
+QString JournalIndex::journalFileName(const QDateTime& start, const QString& port, int copy)
+{
+    QString name = start.toString(kNameTimeFormat) + QLatin1Char(' ') + portFileName(port);
+    if (copy > 1) name += QStringLiteral(" (%1)").arg(copy);
+    return name + kSuffix;
+}
+
+std::optional<JournalEntry> JournalIndex::entryFromFileName(const QString& fileName)
+{
+    const QRegularExpressionMatch m = fileNamePattern().match(fileName);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDateTime start = QDateTime::fromString(m.captured(1), kNameTimeFormat);
+    if (!start.isValid()) return std::nullopt;
+    JournalEntry e;
+    e.fileName = fileName;
+    e.start = start;
+    e.port = m.captured(2);
+    return e;
+}
+
+bool JournalIndex::isInUse(const QString& fileName) const
+{
+#ifdef Q_OS_UNIX
+    // A writing program holds an exclusive flock(2) on its journal; the system drops
+    // it when that program ends, however it ends.
+    const QByteArray path = QFile::encodeName(pathOf(fileName));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // also drops our own shared lock
+    return busy;
+#else
+    Q_UNUSED(fileName);
+    return false;
+#endif
+}
+
+QList<JournalEntry> JournalIndex::load() const
+{
+    const std::optional<QList<JournalEntry>> written = readIndexFile(indexPath());
+
+    // The files are what counts: entries follow them.
+    const QDir dir(m_folder);
+    const QStringList files =
+        dir.entryList(QStringList{QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden);
+    QHash<QString, qint64> sizes;
+    for (const QString& name : files) {
+        if (!fileNamePattern().match(name).hasMatch()) continue;
+        sizes.insert(name, QFileInfo(dir.filePath(name)).size());
+    }
+
+    QList<JournalEntry> entries;
+    QSet<QString> known;
+    if (written) {
+        for (const JournalEntry& e : *written) {
+            const auto size = sizes.constFind(e.fileName);
+            if (size == sizes.constEnd()) continue;  // removed by hand
+            JournalEntry kept = e;
+            if (!kept.cleanlyEnded) kept.bytes = *size;
+            entries.append(kept);
+            known.insert(e.fileName);
+        }
+    }
+    for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it) {
+        if (known.contains(it.key())) continue;
+        std::optional<JournalEntry> e = entryFromFileName(it.key());
+        if (!e) continue;
+        e->bytes = it.value();
+        // Nothing tells whether such a journal ended cleanly; it is listed among
+        // the recent captures but not offered back as a lost one.
+        e->offered = true;
+        entries.append(*e);
+    }
+    sortNewestFirst(entries);
+    return entries;
+}
+
+bool JournalIndex::save(const QList<JournalEntry>& entries) const
+{
+    QJsonArray journals;
+    for (const JournalEntry& e : entries) journals.append(toJson(e));
+    QJsonObject root;
+    root.insert(QStringLiteral("format"), kFormat);
+    root.insert(QStringLiteral("journals"), journals);
+    QSaveFile file(indexPath());
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool JournalIndex::update(const std::function<void(QList<JournalEntry>&)>& change)
+{
+    IndexLock lock(m_folder + QLatin1Char('/') + kLockName);
+    QList<JournalEntry> entries = load();
+    change(entries);
+    sortNewestFirst(entries);
+    return save(entries);
+}
+
+QList<JournalEntry> JournalIndex::entries() const { return load(); }
+
+bool JournalIndex::refresh()
+{
+    return update([](QList<JournalEntry>&) {});
+}
+
+std::optional<JournalEntry> JournalIndex::entry(const QString& fileName) const
+{
+    for (const JournalEntry& e : load()) {
+        if (e.fileName == fileName) return e;
+    }
+    return std::nullopt;
+}
+
+QList<JournalEntry> JournalIndex::uncleanEntries() const
+{
+    QList<JournalEntry> unclean;
+    for (const JournalEntry& e : load()) {
+        if (e.cleanlyEnded || e.offered || e.bytes == 0 || isInUse(e.fileName)) continue;
+        unclean.append(e);
+    }
+    return unclean;
+}
+
+bool JournalIndex::markOffered(const QString& fileName)
+{
+    bool found = false;
+    const bool written = update([&](QList<JournalEntry>& entries) {
+        for (JournalEntry& e : entries) {
+            if (e.fileName != fileName) continue;
+            e.offered = true;
+            found = true;
+        }
+    });
+    return found && written;
+}
+
+bool JournalIndex::markSaved(const QString& fileName, const QString& savedAs)
+{
+    bool found = false;
+    const bool written = update([&](QList<JournalEntry>& entries) {
+        for (JournalEntry& e : entries) {
+            if (e.fileName != fileName) continue;
+            e.savedAs = savedAs;
+            found = true;
+        }
+    });
+    return found && written;
+}
+
+bool JournalIndex::recordBegun(const JournalEntry& entry)
+{
+    return update([&](QList<JournalEntry>& entries) {
+        entries.removeIf([&](const JournalEntry& e) { return e.fileName == entry.fileName; });
+        entries.append(entry);
+    });
+}
+
+bool JournalIndex::recordEnded(const QString& fileName, const QDateTime& end, qint64 bytes)
+{
+    bool found = false;
+    const bool written = update([&](QList<JournalEntry>& entries) {
+        for (JournalEntry& e : entries) {
+            if (e.fileName != fileName) continue;
+            e.end = end;
+            e.bytes = bytes;
+            e.cleanlyEnded = true;
+            found = true;
+        }
+    });
+    return found && written;
+}
+
+QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limits)
+{
+    QStringList removed;
+    update([&](QList<JournalEntry>& entries) {
+        qint64 total = 0;
+        for (const JournalEntry& e : entries) total += e.bytes;
+
+        // Oldest first.
+        QList<JournalEntry> oldestFirst = entries;
+        std::reverse(oldestFirst.begin(), oldestFirst.end());
+        for (const JournalEntry& e : oldestFirst) {
+            const bool tooOld =
+                limits.maxAgeDays > 0 && e.start.msecsTo(now) > limits.maxAgeDays * kMsPerDay;
+            const bool tooMuch = limits.maxTotalBytes > 0 && total > limits.maxTotalBytes;
+            if (!tooOld && !tooMuch) continue;
+            if (isInUse(e.fileName)) continue;
+            if (!QFile::remove(pathOf(e.fileName)) && QFileInfo::exists(pathOf(e.fileName)))
+                continue;
+            total -= e.bytes;
+            removed.append(e.fileName);
+        }
+        entries.removeIf([&](const JournalEntry& e) { return removed.contains(e.fileName); });
+    });
+    return removed;
+}
+
+JournalContents readJournal(const QString& path)
+{
+    JournalContents contents;
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        contents.reason = errno != 0 ? qt_error_string(errno) : file.errorString();
+        return contents;
+    }
+    contents.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        contents.reason = file.errorString();
+        contents.bytes.clear();
+        return contents;
+    }
+    contents.ok = true;
+    return contents;
+}
+
+}  // namespace qv
