@@ -65,6 +65,7 @@ struct StatusCase {
     QString updatePage;
     QString maintenancePage;
     QString serverDay;
+    QString databaseDate = QString();  // "[dt]", taken as it stands
 };
 
 class StatusAnswerTest : public ::testing::TestWithParam<StatusCase> {};
@@ -78,6 +79,7 @@ TEST_P(StatusAnswerTest, ReadsTheFourFields)
     EXPECT_EQ(a.updatePage, c.updatePage);
     EXPECT_EQ(a.maintenancePage, c.maintenancePage);
     EXPECT_EQ(a.serverDay, c.serverDay);
+    EXPECT_EQ(a.databaseDate, c.databaseDate);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,13 +88,19 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"all_fields_any_order",
                    "<p>[dia]9[/dia][dt]2026-12-09[/dt][pg_m]https://m.example/[/pg_m]"
                    "[i]OPCIONAL[/i][pg_u]https://u.example/new[/pg_u]</p>",
-                   "", true, "OPCIONAL", "https://u.example/new", "https://m.example/", "9"},
+                   "", true, "OPCIONAL", "https://u.example/new", "https://m.example/", "9",
+                   "2026-12-09"},
         StatusCase{"status_only_keeps_the_day", "[i]OK[/i]", "", true, "OK", "", "", ""},
         StatusCase{"status_only_keeps_an_earlier_day", "[i]OK[/i]", "21", true, "OK", "", "", "21"},
         StatusCase{"open_status_counts_as_empty", "[i]OK", "", true, "", "", "", ""},
         StatusCase{"no_status_tag", "[pg_u]https://u.example/[/pg_u][dia]3[/dia]", "", false, "",
                    "https://u.example/", "", "3"},
-        StatusCase{"date_field_is_not_the_day", "[i]OK[/i][dt]14[/dt]", "", true, "OK", "", "", ""},
+        StatusCase{"date_field_is_not_the_day", "[i]OK[/i][dt]14[/dt]", "", true, "OK", "", "", "",
+                   "14"},
+        StatusCase{"database_date", "[i]OK[/i][dt]01/12/2026[/dt][dia]5[/dia]", "", true, "OK", "",
+                   "", "5", "01/12/2026"},
+        StatusCase{"database_date_without_its_end_is_not_read", "[i]OK[/i][dt]01/12/2026", "", true,
+                   "OK", "", "", ""},
         StatusCase{"day_with_text_is_kept_as_text", "[i]OK[/i][dia]x1[/dia]", "", true, "OK", "",
                    "", "x1"},
         StatusCase{"empty_answer", "", "5", false, "", "", "", "5"}),

@@ -144,6 +144,7 @@ void panicReport(std::string& log, Numbers& n)
     log += "\n";
     log += "*** KERNEL PANIC on cpu 4 ***\n";
     log += "reason: watchdog expired: thermalmond stopped checking in (180 s)\n";
+    log += "Missing sensor(s): TG0B\n";
     log += "kernel 7.4.2-halv, lanternboot 4.21.7, board OX2-EVT3, chip 8730 B1\n";
     log += "uptime 412.775301 s, last wake none, panic count 3 since last clean boot\n";
     log += "\n";

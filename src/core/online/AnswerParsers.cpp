@@ -46,6 +46,7 @@ StatusAnswer parseStatusAnswer(const QString& answer, const QString& serverDay)
     extractField(answer, QStringLiteral("[pg_m]"), QStringLiteral("[/pg_m]"),
                  result.maintenancePage);
     extractField(answer, QStringLiteral("[dia]"), QStringLiteral("[/dia]"), result.serverDay);
+    extractField(answer, QStringLiteral("[dt]"), QStringLiteral("[/dt]"), result.databaseDate);
     return result;
 }
 

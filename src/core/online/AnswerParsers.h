@@ -26,6 +26,7 @@ struct StatusAnswer {
     QString updatePage;         // "[pg_u]"
     QString maintenancePage;    // "[pg_m]"
     QString serverDay;          // "[dia]"; keeps the value it was given when absent
+    QString databaseDate;       // "[dt]": the fault database's date, dd/MM/yyyy
 };
 
 // Reads a status answer. `serverDay` is the day known so far, kept when the answer's

@@ -1,0 +1,69 @@
+#include "faults/FaultDatabaseStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+// A fetched database is small; anything far bigger is not one.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+
+}  // namespace
+
+FaultDatabaseStore::FaultDatabaseStore(const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(folder), m_database(FaultDatabase::builtIn())
+{
+}
+
+QString FaultDatabaseStore::filePath() const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(kFileName));
+}
+
+void FaultDatabaseStore::load()
+{
+    const FaultDatabase& builtIn = FaultDatabase::builtIn();
+    FaultDatabase chosen = builtIn;
+    bool chosenBuiltIn = true;
+    QFile file(filePath());
+    if (!m_folder.isEmpty() && file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)) {
+        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.readAll());
+        if (held && !(held->date() < builtIn.date())) {
+            chosen = std::move(*held);
+            chosenBuiltIn = false;
+        }
+    }
+    m_database = std::move(chosen);
+    m_builtIn = chosenBuiltIn;
+    Q_EMIT databaseChanged();
+}
+
+bool FaultDatabaseStore::offer(const QByteArray& json, QString* error)
+{
+    auto refuse = [error](const QString& reason) {
+        if (error) *error = reason;
+        return false;
+    };
+    QString reason;
+    std::optional<FaultDatabase> offered = FaultDatabase::fromJson(json, &reason);
+    if (!offered) return refuse(reason);
+    if (m_folder.isEmpty()) return refuse(QStringLiteral("no folder to keep the database in"));
+    if (!QDir().mkpath(m_folder))
+        return refuse(QStringLiteral("cannot create the folder ") + m_folder);
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
+                      file.errorString());
+    if (file.write(json) != json.size() || !file.commit())
+        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
+                      file.errorString());
+    m_database = std::move(*offered);
+    m_builtIn = false;
+    Q_EMIT databaseChanged();
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,95 @@
+#include "faults/FaultDatabaseUpdater.h"
+
+#include "faults/FaultDatabase.h"
+#include "faults/FaultDatabaseStore.h"
+
+namespace qv {
+
+FaultDatabaseUpdater::FaultDatabaseUpdater(HttpClient& http, const QString& serviceUrl,
+                                           FaultDatabaseStore& store, QObject* parent)
+    : QObject(parent), m_http(http), m_serviceUrl(serviceUrl), m_store(store)
+{
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &FaultDatabaseUpdater::onDeadline);
+}
+
+HttpRequest FaultDatabaseUpdater::request(const QString& serviceUrl)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl(serviceUrl + QStringLiteral("/faults?app=qv"), QUrl::StrictMode);
+    return request;
+}
+
+QString FaultDatabaseUpdater::outcomeName(Outcome outcome)
+{
+    switch (outcome) {
+        case Outcome::Updated:
+            return QStringLiteral("updated");
+        case Outcome::Refused:
+            return QStringLiteral("refused");
+        case Outcome::Failed:
+            break;
+    }
+    return QStringLiteral("failed");
+}
+
+bool FaultDatabaseUpdater::start(const QString& statusDate)
+{
+    if (isRunning()) return false;
+    const QDate offered = faultDatabaseDateFromStatus(statusDate);
+    if (!offered.isValid()) return false;
+    const QDate held = m_store.date();
+    if (held.isValid() && !(held < offered)) return false;
+    m_expected = offered;
+    auto* context = new QObject(this);
+    m_request = context;
+    m_deadline.start(m_deadlineMs);
+    m_http.fetchAsync(request(m_serviceUrl), context, [this, context](const QString& answer) {
+        if (m_request == context) onAnswer(answer);
+    });
+    return true;
+}
+
+void FaultDatabaseUpdater::onAnswer(const QString& answer)
+{
+    if (answer.isEmpty()) {
+        end(Outcome::Failed, QStringLiteral("the service gave no fault database"));
+        return;
+    }
+    QString reason;
+    const std::optional<FaultDatabase> fetched = FaultDatabase::fromJson(answer.toUtf8(), &reason);
+    if (!fetched) {
+        end(Outcome::Refused, reason);
+        return;
+    }
+    if (m_store.date().isValid() && fetched->date() < m_store.date()) {
+        end(Outcome::Refused,
+            QStringLiteral("its date %1 is older than the database in use (%2)")
+                .arg(fetched->date().toString(Qt::ISODate), m_store.date().toString(Qt::ISODate)));
+        return;
+    }
+    if (!m_store.offer(answer.toUtf8(), &reason)) {
+        end(Outcome::Failed, reason);
+        return;
+    }
+    end(Outcome::Updated, m_store.date().toString(Qt::ISODate));
+}
+
+void FaultDatabaseUpdater::onDeadline()
+{
+    if (!isRunning()) return;
+    end(Outcome::Failed,
+        QStringLiteral("no fault database within %1 s").arg(m_deadlineMs / 1000.0));
+}
+
+void FaultDatabaseUpdater::end(Outcome outcome, const QString& detail)
+{
+    m_deadline.stop();
+    // A late answer to this request is dropped along with its context.
+    if (QObject* context = m_request.data()) context->deleteLater();
+    m_request.clear();
+    Q_EMIT finished(outcome, detail);
+}
+
+}  // namespace qv

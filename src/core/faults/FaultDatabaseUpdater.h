@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "online/HttpClient.h"
+
+namespace qv {
+
+class FaultDatabaseStore;
+
+// Keeps the held fault database current. After the start-up service check, start()
+// is given the status answer's "[dt]"; when that date is newer than the database in
+// use, the database is fetched from B/faults?app=qv in the background, checked and
+// handed to the store. Nothing ever waits for the answer: a service that never
+// answers only ends in `finished(Failed, ...)` once the deadline passes.
+class FaultDatabaseUpdater : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Updated,  // the fetched database is in use and held
+        Refused,  // it came, but was refused (does not parse, a bad rule, older); old one kept
+        Failed,   // no answer (no connection, an empty answer, the deadline passed)
+    };
+    Q_ENUM(Outcome)
+
+    // The whole fetch, from request to stored copy, ends within this time.
+    static constexpr int kDeadlineMs = 45000;
+
+    // `serviceUrl` is the service's base address B (no trailing slash).
+    FaultDatabaseUpdater(HttpClient& http, const QString& serviceUrl, FaultDatabaseStore& store,
+                         QObject* parent = nullptr);
+
+    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
+
+    // `statusDate` is the "[dt]" field of the status answer (dd/MM/yyyy). Starts a
+    // fetch when that date is later than the date of the database in use and none is
+    // running, and returns whether it did; otherwise nothing is emitted.
+    bool start(const QString& statusDate);
+    bool isRunning() const { return !m_request.isNull(); }
+
+    // The address fetched: B/faults?app=qv.
+    static HttpRequest request(const QString& serviceUrl);
+    // "updated", "refused" or "failed".
+    static QString outcomeName(Outcome outcome);
+
+Q_SIGNALS:
+    // Once per fetch that start() began. `detail` is the date now in use for
+    // Updated, and the reason for Refused and Failed (plain English, for the record;
+    // the status strip shows its own words for the outcome).
+    void finished(qv::FaultDatabaseUpdater::Outcome outcome, const QString& detail);
+
+private:
+    void onAnswer(const QString& answer);
+    void onDeadline();
+    void end(Outcome outcome, const QString& detail);
+
+    HttpClient& m_http;
+    QString m_serviceUrl;
+    FaultDatabaseStore& m_store;
+    int m_deadlineMs = kDeadlineMs;
+    QDate m_expected;
+    // The context of the running request: deleting it drops a late answer.
+    QPointer<QObject> m_request;
+    QTimer m_deadline;
+};
+
+}  // namespace qv

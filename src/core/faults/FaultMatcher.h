@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "faults/FaultDatabase.h"
+
+namespace qv {
+
+// Finds every literal of a fixed set in a text in one pass (Aho-Corasick), whatever
+// the number of literals. ASCII letters are compared without regard to case (with the
+// Kelvin sign and the long s, which a caseless regex takes for k and s); every other
+// code unit must be equal. Callers that need case to count check the hit themselves.
+class LiteralSearch {
+public:
+    LiteralSearch() = default;
+    explicit LiteralSearch(const std::vector<QString>& literals);
+
+    // Calls found(literalIndex, lastPosition) for every occurrence of every literal in
+    // `text`, lastPosition being the index of its last code unit (a literal that occurs
+    // twice is reported twice).
+    template <typename Found>
+    void search(QStringView text, Found&& found) const
+    {
+        if (m_states == 0) return;
+        std::int32_t state = 0;
+        const std::int32_t* const next = m_next.data();
+        const std::int32_t width = m_classCount;
+        const QChar* const data = text.data();
+        const qsizetype size = text.size();
+        for (qsizetype at = 0; at < size; ++at) {
+            const char16_t unit = data[at].unicode();
+            const std::int32_t cls = unit < 128 ? m_asciiClass[unit] : classOfWide(unit);
+            state = next[state * width + cls];
+            if (m_outputBegin[state + 1] != m_outputBegin[state]) {
+                for (std::int32_t i = m_outputBegin[state]; i < m_outputBegin[state + 1]; ++i)
+                    found(m_outputs[i], at);
+            }
+        }
+    }
+
+    int literalCount() const { return m_literalCount; }
+
+private:
+    std::int32_t classOfWide(char16_t unit) const;
+    std::int32_t classOf(char16_t unit) const
+    {
+        return unit < 128 ? m_asciiClass[unit] : classOfWide(unit);
+    }
+
+    int m_literalCount = 0;
+    std::int32_t m_states = 0;
+    std::int32_t m_classCount = 1;  // class 0: a code unit no literal holds
+    std::int32_t m_asciiClass[128] = {};
+    std::vector<std::pair<char16_t, std::int32_t>> m_wideClasses;  // sorted by unit
+    std::vector<std::int32_t> m_next;         // full transition table, states x classes
+    std::vector<std::int32_t> m_outputBegin;  // per state, into m_outputs; one more entry
+    std::vector<std::int32_t> m_outputs;      // literal indexes ending at each state
+};
+
+// Checks lines against the rules of a fault database that apply to one model.
+// Literals, and for each regex the literals one of which every match must contain,
+// are found in a single pass over the line; a regex runs only when one of its
+// literals was found there, or on every line when none can be told from its source.
+// One matcher is used from one thread at a time.
+class FaultMatcher {
+public:
+    // Matches nothing.
+    FaultMatcher();
+    // The rules of `database` for `model` (every rule when `model` is empty). The
+    // matcher keeps its own copy of what it needs; `database` may go away.
+    FaultMatcher(const FaultDatabase& database, const QString& model);
+
+    // Indexes (into the database's rules) of the rules that match `line`, ascending.
+    // `line` is the line's text without its line end.
+    std::vector<int> matchLine(QStringView line) const;
+    // The same into `out` (cleared first), for callers that reuse one vector.
+    void matchLine(QStringView line, std::vector<int>& out) const;
+
+    // How many rules are checked, and how many of them are regexes that run on every
+    // line because they name no literal.
+    int ruleCount() const { return static_cast<int>(m_ruleIndex.size()); }
+    int unfilteredRegexCount() const { return static_cast<int>(m_alwaysRun.size()); }
+
+    // Texts one of which every match of `regex` contains, as far as they can be told
+    // from the source alone: for each alternative at the top, its longest plain run
+    // outside groups, classes and optional parts. Empty when some alternative has no
+    // such run of at least two characters. Conservative: anything it does not
+    // understand gives the empty list. `caseless` tells whether the regex starts with
+    // (?i), so that its texts match whatever their case.
+    static QStringList requiredLiterals(const QString& regex, bool* caseless = nullptr);
+
+private:
+    struct Checked {
+        int rule = -1;      // index into the database
+        int regex = -1;     // index into m_regexes, -1 for a literal rule
+        bool exact = true;  // the literal must be found with its case as written
+    };
+
+    std::vector<int> m_ruleIndex;               // checked rules, database indexes
+    std::vector<QRegularExpression> m_regexes;  // compiled, one per regex rule
+    std::vector<QString> m_literals;
+    std::vector<std::vector<Checked>> m_onLiteral;  // per literal: what it triggers
+    std::vector<Checked> m_alwaysRun;               // regexes without a literal
+    LiteralSearch m_search;
+    // Per checked rule in the database's numbering: the stamp of the last line that
+    // raised or ran it, so that each rule is looked at once per line.
+    mutable std::vector<std::uint64_t> m_seen;
+    mutable std::uint64_t m_stamp = 0;
+};
+
+}  // namespace qv

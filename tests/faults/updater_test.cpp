@@ -1,0 +1,269 @@
+// Keeping the fault database current: a fetch only when the service's date is newer,
+// what comes of each kind of answer, and a service that never answers.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+
+#include "FaultTestData.h"
+#include "ServiceFixture.h"
+#include "faults/FaultDatabaseStore.h"
+#include "faults/FaultDatabaseUpdater.h"
+#include "online/AnswerParsers.h"
+
+namespace qv {
+namespace {
+
+using Outcome = FaultDatabaseUpdater::Outcome;
+using test::documentBytes;
+using test::literalRule;
+
+// HTTP that answers from the event loop, or holds the request until told.
+class ScriptedHttp : public HttpClient {
+public:
+    QString fetch(const HttpRequest&) override
+    {
+        ADD_FAILURE() << "the updater waited for an answer";
+        return QString();
+    }
+    void fetchAsync(const HttpRequest& request, QObject* context,
+                    std::function<void(const QString&)> done) override
+    {
+        requests.append(request);
+        held.push_back({QPointer<QObject>(context), std::move(done)});
+        if (!hang) QTimer::singleShot(0, [this] { answerNow(); });
+    }
+    // Answers every request still held (whose context still exists).
+    void answerNow()
+    {
+        auto waiting = std::move(held);
+        held.clear();
+        for (auto& [context, done] : waiting)
+            if (context) done(answer);
+    }
+
+    QString answer;
+    bool hang = false;
+    QList<HttpRequest> requests;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(const QString&)>>> held;
+};
+
+QString statusDate(int daysFromBuiltIn)
+{
+    return faultDatabaseDateForStatus(FaultDatabase::builtIn().date().addDays(daysFromBuiltIn));
+}
+
+QByteArray databaseDated(int daysFromBuiltIn)
+{
+    return documentBytes(
+        {literalRule(QStringLiteral("fetched"), QStringLiteral("FETCHED"))},
+        FaultDatabase::builtIn().date().addDays(daysFromBuiltIn).toString(Qt::ISODate));
+}
+
+class UpdaterTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    FaultDatabaseStore store{folder.path()};
+    ScriptedHttp http;
+    FaultDatabaseUpdater updater{http, QStringLiteral("http://127.0.0.1:9/svc"), store};
+    QSignalSpy finished{&updater, &FaultDatabaseUpdater::finished};
+
+    void SetUp() override { store.load(); }
+    Outcome outcome(int index = 0) const { return finished.at(index).at(0).value<Outcome>(); }
+    QString detail(int index = 0) const { return finished.at(index).at(1).toString(); }
+};
+
+TEST_F(UpdaterTest, FetchesOnlyWhenTheServiceDateIsNewer)
+{
+    const struct {
+        const char* name;
+        QString date;
+        bool fetches;
+    } cases[] = {
+        {"one_day_newer", statusDate(1), true},
+        {"a_year_newer", statusDate(365), true},
+        {"same_day", statusDate(0), false},
+        {"older", statusDate(-1), false},
+        {"empty", QString(), false},
+        {"iso_instead_of_day_month_year",
+         FaultDatabase::builtIn().date().addDays(1).toString(Qt::ISODate), false},
+        {"not_a_date", QStringLiteral("soon"), false},
+    };
+    http.hang = true;
+    for (const auto& c : cases) {
+        FaultDatabaseUpdater fresh(http, QStringLiteral("http://127.0.0.1:9/svc"), store);
+        const qsizetype before = http.requests.size();
+        EXPECT_EQ(fresh.start(c.date), c.fetches) << c.name;
+        EXPECT_EQ(fresh.isRunning(), c.fetches) << c.name;
+        EXPECT_EQ(http.requests.size() - before, c.fetches ? 1 : 0) << c.name;
+    }
+    ASSERT_FALSE(http.requests.isEmpty());
+    EXPECT_EQ(http.requests.first().method, QByteArray("GET"));
+    EXPECT_EQ(http.requests.first().url.toString(),
+              QStringLiteral("http://127.0.0.1:9/svc/faults?app=qv"));
+}
+
+TEST_F(UpdaterTest, ComparesWithTheHeldCopyNotTheBuiltInOne)
+{
+    ASSERT_TRUE(store.offer(databaseDated(10)));
+    http.hang = true;
+    EXPECT_FALSE(updater.start(statusDate(5)));
+    EXPECT_FALSE(updater.start(statusDate(10)));
+    EXPECT_TRUE(updater.start(statusDate(11)));
+}
+
+struct AnswerCase {
+    const char* name;
+    std::function<QByteArray()> answer;
+    Outcome outcome;
+    const char* detail;  // part of the detail text
+    friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UpdaterAnswerTest : public UpdaterTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(UpdaterAnswerTest, EndsOnceWithItsOutcome)
+{
+    const AnswerCase& c = GetParam();
+    http.answer = QString::fromUtf8(c.answer());
+    ASSERT_TRUE(updater.start(statusDate(2)));
+    EXPECT_TRUE(finished.isEmpty());  // never before start() returns
+    ASSERT_TRUE(finished.wait(5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(outcome(), c.outcome);
+    EXPECT_TRUE(detail().contains(QLatin1String(c.detail))) << detail().toStdString();
+    EXPECT_FALSE(updater.isRunning());
+    const bool updated = c.outcome == Outcome::Updated;
+    EXPECT_EQ(store.isBuiltIn(), !updated);
+    EXPECT_EQ(QFile::exists(store.filePath()), updated);
+    if (updated) {
+        EXPECT_EQ(store.database().rule(0).id, QStringLiteral("fetched"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdaterAnswerTest,
+    ::testing::Values(
+        AnswerCase{"newer_database", [] { return databaseDated(2); }, Outcome::Updated, "-"},
+        AnswerCase{"even_newer_than_announced", [] { return databaseDated(3); }, Outcome::Updated,
+                   "-"},
+        AnswerCase{"no_answer", [] { return QByteArray(); }, Outcome::Failed, "no fault database"},
+        AnswerCase{"error_page", [] { return QByteArray("<html>Bad gateway</html>"); },
+                   Outcome::Refused, "not JSON"},
+        AnswerCase{"bad_rule",
+                   [] {
+                       return documentBytes(
+                           {literalRule(QStringLiteral("ok"), QStringLiteral("OK1")),
+                            test::regexRule(QStringLiteral("bad"), QStringLiteral("(unclosed"))},
+                           QStringLiteral("2099-01-01"));
+                   },
+                   Outcome::Refused, "rule 2 \"bad\""},
+        AnswerCase{"older_than_held", [] { return databaseDated(-3); }, Outcome::Refused, "older"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterTest, AServiceThatNeverAnswersEndsAtTheDeadlineAndALateAnswerIsDropped)
+{
+    http.hang = true;
+    updater.setDeadline(100);
+    ASSERT_TRUE(updater.start(statusDate(1)));
+    EXPECT_FALSE(updater.start(statusDate(1)));  // one fetch at a time
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(outcome(), Outcome::Failed);
+    EXPECT_TRUE(detail().contains(QLatin1String("within"))) << detail().toStdString();
+    EXPECT_FALSE(updater.isRunning());
+
+    http.answer = QString::fromUtf8(databaseDated(1));
+    http.answerNow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(store.isBuiltIn());
+    // A new start after the failure fetches again.
+    http.hang = false;
+    ASSERT_TRUE(updater.start(statusDate(1)));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(outcome(1), Outcome::Updated);
+}
+
+// --- Against the real reference service --------------------------------------------
+
+class UpdaterServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(service.start()) << service.error().toStdString(); }
+
+    // The status answer's [dt], as the start-up check reads it.
+    QString serviceDate()
+    {
+        HttpRequest request;
+        request.url = QUrl(service.baseUrl() + QStringLiteral("/status?version=2.0&app=qv"));
+        return parseStatusAnswer(http.fetch(request)).databaseDate;
+    }
+
+    test::ServiceProcess service;
+    QtHttpClient http{5000};
+    QTemporaryDir folder;
+    FaultDatabaseStore store{folder.path()};
+};
+
+TEST_F(UpdaterServiceTest, TheBuiltInServiceHasNothingNewer)
+{
+    store.load();
+    FaultDatabaseUpdater updater(http, service.baseUrl(), store);
+    const QString date = serviceDate();
+    EXPECT_EQ(faultDatabaseDateFromStatus(date), store.date()) << date.toStdString();
+    EXPECT_FALSE(updater.start(date));
+    service.clearRequests();
+    EXPECT_TRUE(service.requests(0, 300).isEmpty());
+}
+
+TEST_F(UpdaterServiceTest, FetchesANewerDatabaseFromTheService)
+{
+    store.load();
+    service.setAnswer(QStringLiteral("status.txt"),
+                      "[i]OK[/i][dt]" + statusDate(4).toUtf8() + "[/dt][dia]1[/dia]");
+    service.setAnswer(QStringLiteral("faults.json"), databaseDated(4));
+    FaultDatabaseUpdater updater(http, service.baseUrl(), store);
+    QSignalSpy finished(&updater, &FaultDatabaseUpdater::finished);
+    service.clearRequests();
+    ASSERT_TRUE(updater.start(serviceDate()));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(finished.at(0).at(0).value<Outcome>(), Outcome::Updated)
+        << finished.at(0).at(1).toString().toStdString();
+    EXPECT_EQ(store.date(), FaultDatabase::builtIn().date().addDays(4));
+    EXPECT_TRUE(service.requests(2).contains(QStringLiteral("GET /faults?app=qv")));
+}
+
+TEST_F(UpdaterServiceTest, AServiceThatFailsNeverBlocks)
+{
+    const struct {
+        const char* directive;
+        int deadlineMs;
+    } cases[] = {{"@hang", 700}, {"@drop", 20000}, {"@404", 20000}};
+    store.load();
+    for (const auto& c : cases) {
+        service.setAnswer(QStringLiteral("faults.json"), c.directive);
+        FaultDatabaseUpdater updater(http, service.baseUrl(), store);
+        updater.setDeadline(c.deadlineMs);
+        QSignalSpy finished(&updater, &FaultDatabaseUpdater::finished);
+        // The event loop keeps turning while the fetch waits.
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(0);
+        ASSERT_TRUE(updater.start(statusDate(1))) << c.directive;
+        EXPECT_TRUE(updater.isRunning()) << c.directive;
+        EXPECT_EQ(turns, 0) << c.directive;  // start() did not spin the loop itself
+        ASSERT_TRUE(finished.wait(25000)) << c.directive;
+        EXPECT_GT(turns, 0) << c.directive;
+        EXPECT_EQ(finished.at(0).at(0).value<Outcome>(), Outcome::Failed) << c.directive;
+        EXPECT_TRUE(store.isBuiltIn()) << c.directive;
+    }
+}
+
+}  // namespace
+}  // namespace qv
