@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "QtPrinters.h"
 #include "online/StartupChecks.h"
 #include "support/FakePlatform.h"
+#include "system/SystemSeams.h"
 
 namespace qv {
 namespace {
+
+constexpr qint64 kHourMs = qint64(60) * 60 * 1000;
+constexpr qint64 kDayMs = 24 * kHourMs;
 
 struct ClockCase {
     const char* name;
@@ -15,6 +21,8 @@ struct ClockCase {
     QDate today;
     QString serverDay;
     bool passes;
+    // Time since the start-up check took the server's day, on the monotonic clock.
+    qint64 runningMs = 0;
 };
 
 class ClockCheckTest : public ::testing::TestWithParam<ClockCase> {};
@@ -25,6 +33,8 @@ TEST_P(ClockCheckTest, EndsTheProgramOnlyWhenTheDateIsOff)
     test::FakeProgram fake;
     fake.outside.clock.current = QDateTime(c.today, QTime(23, 59, 30));
     fake.state().serverDay = c.serverDay;
+    fake.state().serverDayTakenMs = 5000;
+    fake.outside.clock.monotonic = 5000 + c.runningMs;
 
     EXPECT_EQ(CheckClockDay(fake.program), c.passes);
 
@@ -82,8 +92,63 @@ INSTANTIATE_TEST_SUITE_P(
         // Blanks around a number do not make it text.
         ClockCase{"blanks_around_a_near_day", QDate(2026, 12, 13), " 10 ", true},
         ClockCase{"blanks_around_a_far_day", QDate(2026, 12, 20), " 10 ", false},
-        ClockCase{"leading_zero", QDate(2026, 12, 20), "08", false}),
+        ClockCase{"leading_zero", QDate(2026, 12, 20), "08", false},
+        // A program left running: the server's day is carried forward by the time
+        // since the start-up check, so a right clock keeps passing ...
+        ClockCase{"started_on_the_10th_running_4_days", QDate(2026, 12, 14), "10", true,
+                  4 * kDayMs},
+        ClockCase{"started_on_the_10th_running_20_days", QDate(2026, 12, 30), "10", true,
+                  20 * kDayMs},
+        ClockCase{"running_a_whole_month", QDate(2026, 12, 11), "10", true, 31 * kDayMs},
+        ClockCase{"running_3_days_clock_3_days_ahead", QDate(2026, 12, 16), "10", true, 3 * kDayMs},
+        ClockCase{"running_4_days_clock_3_days_behind", QDate(2026, 12, 11), "10", true,
+                  4 * kDayMs},
+        // ... while a clock changed by hand meanwhile is still caught.
+        ClockCase{"running_4_days_clock_set_back_4_days", QDate(2026, 12, 10), "10", false,
+                  4 * kDayMs},
+        ClockCase{"running_4_days_clock_set_forward_4_days", QDate(2026, 12, 18), "10", false,
+                  4 * kDayMs},
+        ClockCase{"running_an_hour_clock_set_a_week_ahead", QDate(2026, 12, 17), "10", false,
+                  kHourMs},
+        // The turn of a month, carried forward.
+        ClockCase{"running_across_the_turn_of_a_month", QDate(2026, 12, 4), "29", true, 5 * kDayMs},
+        ClockCase{"running_across_the_turn_clock_set_back", QDate(2026, 11, 30), "29", false,
+                  5 * kDayMs},
+        ClockCase{"running_across_the_new_year", QDate(2027, 1, 5), "30", true, 6 * kDayMs},
+        ClockCase{"running_past_a_short_february", QDate(2026, 3, 4), "27", true, 5 * kDayMs},
+        ClockCase{"running_past_a_short_february_clock_behind", QDate(2026, 3, 4), "27", false,
+                  kDayMs},
+        // Days 1 and 2 of the computer's month stay unchecked after a long run too.
+        ClockCase{"day_1_after_a_long_run", QDate(2026, 12, 1), "10", true, 4 * kDayMs}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClockCheckLongRun, TheStartUpCheckStartsTheCount)
+{
+    test::FakeProgram fake;
+    fake.allowStartup();  // the server's day is the fake clock's: the 5th
+    ASSERT_TRUE(CheckService(fake.program));
+    test::FakeClock& clock = fake.outside.clock;
+
+    clock.advance(4 * kDayMs + 3 * kHourMs);
+    EXPECT_TRUE(CheckClockDay(fake.program));
+    clock.advance(25 * kDayMs);
+    EXPECT_TRUE(CheckClockDay(fake.program));
+    EXPECT_FALSE(fake.outside.terminator.ended());
+
+    clock.current = clock.current.addDays(-5);  // set back by hand
+    EXPECT_FALSE(CheckClockDay(fake.program));
+    EXPECT_EQ(fake.outside.terminator.statuses, QList<int>{1});
+}
+
+TEST(ClockCheckLongRun, TheSystemsMonotonicClockRuns)
+{
+    const SystemClock clock;
+    const qint64 before = clock.monotonicMs();
+    QTest::qSleep(120);
+    const qint64 after = clock.monotonicMs();
+    EXPECT_GE(after - before, 100);
+    EXPECT_LT(after - before, 60000);
+}
 
 TEST(ClockCheckLanguage, TheMessageFollowsTheLanguage)
 {

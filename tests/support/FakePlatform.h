@@ -55,7 +55,15 @@ public:
 class FakeClock : public Clock {
 public:
     QDateTime now() const override { return current; }
+    qint64 monotonicMs() const override { return monotonic; }
+    // Time passing: both clocks move on.
+    void advance(qint64 ms)
+    {
+        current = current.addMSecs(ms);
+        monotonic += ms;
+    }
     QDateTime current = QDateTime(QDate(2026, 12, 5), QTime(7, 30, 0));
+    qint64 monotonic = 1000;
 };
 
 // Program, settings and Desktop folders inside one temporary folder.

@@ -62,6 +62,8 @@ bool CheckService(Program& program)
 
     const StatusAnswer status = parseStatusAnswer(answer, program.state.serverDay);
     program.state.serverDay = status.serverDay;
+    // The clock check carries the server's day forward from this moment.
+    program.state.serverDayTakenMs = program.platform.clock.monotonicMs();
     Dialogs& dialogs = program.platform.dialogs;
 
     if (status.status == QLatin1String("MANUTENCAO")) {
@@ -123,11 +125,26 @@ std::optional<int> ClockDayDistance(const QDate& today, const QString& serverDay
     return nearest;
 }
 
+QDate ClockDateAtServerCheck(const QDateTime& now, qint64 monotonicNowMs,
+                             std::optional<qint64> serverDayTakenMs)
+{
+    if (!serverDayTakenMs) return now.date();
+    const qint64 elapsed = monotonicNowMs - *serverDayTakenMs;
+    if (elapsed <= 0) return now.date();
+    return now.addMSecs(-elapsed).date();
+}
+
 bool CheckClockDay(Program& program)
 {
-    const QDate today = program.platform.clock.now().date();
+    const Clock& clock = program.platform.clock;
+    const QDateTime now = clock.now();
+    const QDate today = now.date();
     if (today.day() == 1 || today.day() == 2) return true;
-    const std::optional<int> distance = ClockDayDistance(today, program.state.serverDay);
+    // Carrying the server's day forward by the time the program has run is the same
+    // as taking the computer's date back by it: the distance between the two stays.
+    const QDate then =
+        ClockDateAtServerCheck(now, clock.monotonicMs(), program.state.serverDayTakenMs);
+    const std::optional<int> distance = ClockDayDistance(then, program.state.serverDay);
     if (!distance || *distance <= 3) return true;
     program.ShowCatalogMessage(QStringLiteral("TEMPO_OF"));
     return endProgram(program);

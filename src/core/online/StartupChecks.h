@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -34,9 +35,19 @@ std::optional<QString> LoadServerTexts(Program& program, int number);
 // number, or outside 1 to 31).
 std::optional<int> ClockDayDistance(const QDate& today, const QString& serverDay);
 
+// The computer's date at the moment of the start-up check as its clock shows it
+// now: `now` taken back by the time measured on the monotonic clock since
+// `serverDayTakenMs`. A clock set by hand since then shows in this date; a long
+// run does not. Without a moment of the check (or with a monotonic clock that has
+// not moved on), today's date.
+QDate ClockDateAtServerCheck(const QDateTime& now, qint64 monotonicNowMs,
+                             std::optional<qint64> serverDayTakenMs);
+
 // At every toolbar click: the computer's date must lie within 3 days of the server's
-// day of the month. Days 1 and 2 of a month, and a server day that is no day of the
-// month, always pass. Otherwise "TEMPO_OF", then the end.
+// day of the month carried forward by the time since the start-up check, so that a
+// program left running for days keeps running while a clock changed by hand is
+// caught. Days 1 and 2 of a month, and a server day that is no day of the month,
+// always pass. Otherwise "TEMPO_OF", then the end.
 bool CheckClockDay(Program& program);
 
 }  // namespace qv

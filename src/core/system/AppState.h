@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace qv {
 
@@ -15,6 +16,8 @@ struct AppState {
     bool clearOnFirstData = false;  // the next received chunk first clears the console
     std::uint8_t connected = 0;     // 1 while the serial port is open
     QString serverDay;              // the service's day of the month, from the start-up check
+    // Clock::monotonicMs() when serverDay was taken; nothing until then.
+    std::optional<qint64> serverDayTakenMs;
 
     // The link list, entries 1 to 20 (index 0 is unused); missing entries are empty.
     static constexpr int kLinkCount = 20;

@@ -3,12 +3,29 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#ifdef Q_OS_LINUX
+#include <time.h>
+#endif
 
 namespace qv {
 
 QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+qint64 SystemClock::monotonicMs() const
+{
+#ifdef Q_OS_LINUX
+    // CLOCK_BOOTTIME, unlike CLOCK_MONOTONIC (steady_clock), also counts the time
+    // the computer sleeps, as the date does.
+    timespec t{};
+    if (::clock_gettime(CLOCK_BOOTTIME, &t) == 0)
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+#endif
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
 
 QString QtFolders::programFolder() const { return QCoreApplication::applicationDirPath(); }
 

@@ -10,6 +10,7 @@ namespace qv {
 class SystemClock : public Clock {
 public:
     QDateTime now() const override;
+    qint64 monotonicMs() const override;
 };
 
 class QtFolders : public Folders {
