@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 
 #include "ServiceFixture.h"
+#include "faults/FaultDatabase.h"
 #include "online/AnswerParsers.h"
 #include "online/ServiceRequests.h"
 
@@ -24,6 +28,21 @@ protected:
         HttpRequest request;
         request.url = QUrl(service.baseUrl() + pathAndQuery);
         return http.fetchAnswer(request);
+    }
+
+    // The Content-Type header of an answer.
+    QByteArray contentTypeOf(const QString& pathAndQuery)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(service.baseUrl() + pathAndQuery));
+        request.setTransferTimeout(5000);
+        QNetworkReply* reply = manager.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished()) loop.exec();
+        const QByteArray type = reply->rawHeader("Content-Type");
+        delete reply;
+        return type;
     }
 
     test::ServiceProcess service;
@@ -74,6 +93,53 @@ TEST_F(ServiceTest, BuiltInLinkListHasAllTwentyWebPages)
     ASSERT_FALSE(answer.failed);
     const LinkList links = parseLinks(answer.text, LinkList{});
     for (int n = 1; n <= 20; ++n) EXPECT_TRUE(links[n].startsWith(QLatin1String("https://"))) << n;
+}
+
+TEST_F(ServiceTest, BuiltInFaultDatabaseIsTheProgramsOwnDatedAsTheStatusSays)
+{
+    const HttpAnswer answer = get(QStringLiteral("/faults?app=qv"));
+    ASSERT_FALSE(answer.failed);
+    QString error;
+    const std::optional<FaultDatabase> served =
+        FaultDatabase::fromJson(answer.text.toUtf8(), &error);
+    ASSERT_TRUE(served.has_value()) << error.toStdString();
+    const FaultDatabase& builtIn = FaultDatabase::builtIn();
+    EXPECT_EQ(served->date(), builtIn.date());
+    ASSERT_EQ(served->size(), builtIn.size());
+    for (int i = 0; i < builtIn.size(); ++i) EXPECT_EQ(served->rule(i).id, builtIn.rule(i).id);
+    EXPECT_EQ(contentTypeOf(QStringLiteral("/faults?app=qv")), QByteArray("application/json"));
+
+    const StatusAnswer status =
+        parseStatusAnswer(get(QStringLiteral("/status?version=2.0&app=qv")).text);
+    EXPECT_EQ(status.databaseDate, faultDatabaseDateForStatus(builtIn.date()));
+}
+
+TEST_F(ServiceTest, FaultDatabaseFromTheAnswersFolder)
+{
+    const QByteArray own = R"({"format": 1, "date": "2031-05-06", "rules": []})";
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool failed;
+        QByteArray body;
+    } cases[] = {
+        {"served_as_is", own, false, own},
+        {"not_checked_by_the_service", "not json at all", false, "not json at all"},
+        {"not_found", "@404\n", false, ""},
+        {"dropped", "@drop", true, ""},
+    };
+    for (const auto& c : cases) {
+        service.setAnswer(QStringLiteral("faults.json"), c.file);
+        const HttpAnswer answer = get(QStringLiteral("/faults?app=qv"));
+        EXPECT_EQ(answer.failed, c.failed) << c.name;
+        EXPECT_EQ(answer.text.toUtf8(), c.body) << c.name;
+    }
+    service.setAnswer(QStringLiteral("faults.json"), own);
+    EXPECT_EQ(contentTypeOf(QStringLiteral("/faults?app=qv")), QByteArray("application/json"));
+    // Without the file the built-in database is back.
+    service.removeAnswer(QStringLiteral("faults.json"));
+    EXPECT_TRUE(
+        FaultDatabase::fromJson(get(QStringLiteral("/faults?app=qv")).text.toUtf8()).has_value());
 }
 
 TEST_F(ServiceTest, UnknownAddressesAnswerNotFoundAndAMissingFileKeepsTheBuiltIn)

@@ -1,5 +1,9 @@
 #include "ServiceAnswers.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace qvservice {
 
 namespace {
@@ -12,8 +16,9 @@ QByteArray statusAnswer(const QDate& today)
     return (QStringLiteral("[i]OK[/i]") + QStringLiteral("[pg_u]") + kProductSite +
             QStringLiteral("/download[/pg_u]") + QStringLiteral("[pg_m]") + kProductSite +
             QStringLiteral("/maintenance[/pg_m]") + QStringLiteral("[dt]") +
-            today.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("[/dt]") +
-            QStringLiteral("[dia]") + QString::number(today.day()) + QStringLiteral("[/dia]"))
+            builtInFaultDatabaseDate().toString(QStringLiteral("dd/MM/yyyy")) +
+            QStringLiteral("[/dt]") + QStringLiteral("[dia]") + QString::number(today.day()) +
+            QStringLiteral("[/dia]"))
         .toUtf8();
 }
 
@@ -97,7 +102,33 @@ QString answerFileFor(const QString& path)
     if (path == QLatin1String("/texts/maintenance")) return QStringLiteral("texts-maintenance.txt");
     if (path == QLatin1String("/links")) return QStringLiteral("links.txt");
     if (path == QLatin1String("/probe")) return QStringLiteral("probe.txt");
+    if (path == QLatin1String("/faults")) return QStringLiteral("faults.json");
     return QString();
+}
+
+QByteArray builtInFaultDatabase()
+{
+    static const QByteArray json = [] {
+        QFile file(QStringLiteral(":/service/starter-faults.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    return json;
+}
+
+QDate builtInFaultDatabaseDate()
+{
+    static const QDate date = QDate::fromString(QJsonDocument::fromJson(builtInFaultDatabase())
+                                                    .object()
+                                                    .value(QLatin1String("date"))
+                                                    .toString(),
+                                                Qt::ISODate);
+    return date;
+}
+
+QByteArray contentTypeFor(const QString& path)
+{
+    if (path == QLatin1String("/faults")) return QByteArrayLiteral("application/json");
+    return QByteArrayLiteral("text/plain; charset=utf-8");
 }
 
 Answer builtInAnswer(const QString& path, const QDate& today)
@@ -111,6 +142,9 @@ Answer builtInAnswer(const QString& path, const QDate& today)
         answer.body = maintenanceText();
     } else if (path == QLatin1String("/links")) {
         answer.body = linkList();
+    } else if (path == QLatin1String("/faults")) {
+        answer.body = builtInFaultDatabase();
+        answer.contentType = contentTypeFor(path);
     } else if (path == QLatin1String("/probe")) {
         answer.body = QByteArrayLiteral(
             "<!DOCTYPE html>\n<html><head><title>quillon-service</title></head>"

@@ -18,8 +18,16 @@ struct Answer {
 // "/status"), or the empty text for a path the service does not know.
 QString answerFileFor(const QString& path);
 
-// The built-in answer of a known path on `today` (the status carries its day).
+// The built-in answer of a known path on `today` (the status carries its day, and
+// the date of the built-in fault database as "[dt]").
 Answer builtInAnswer(const QString& path, const QDate& today);
+
+// The built-in fault database (JSON) and its date, read from its "date" field.
+QByteArray builtInFaultDatabase();
+QDate builtInFaultDatabaseDate();
+
+// The content type of a path's answers from a file (the built-in probe page is HTML).
+QByteArray contentTypeFor(const QString& path);
 
 // An answer file's content: "@404", "@drop" or "@hang" alone (blanks and line
 // breaks around them do not count) are directives; anything else is the body.

@@ -63,7 +63,11 @@ private:
         if (!file.isEmpty() && !m_answersDir.isEmpty()) {
             QFile f(QDir(m_answersDir).filePath(file));
             // Read at every request, so answers can be changed while the service runs.
-            if (f.open(QIODevice::ReadOnly)) return qvservice::answerFromFile(f.readAll());
+            if (f.open(QIODevice::ReadOnly)) {
+                qvservice::Answer answer = qvservice::answerFromFile(f.readAll());
+                answer.contentType = qvservice::contentTypeFor(path);
+                return answer;
+            }
         }
         return qvservice::builtInAnswer(path, QDate::currentDate());
     }
@@ -108,7 +112,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The reference web service of Quillon Varda (status, notice texts, "
-                       "link list and a probe page)."));
+                       "link list, fault database and a probe page)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption listenOption(QStringLiteral("listen"),
@@ -120,9 +124,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption answersOption(
         QStringLiteral("answers"),
         QStringLiteral("Folder whose status.txt, status-post.txt, texts-update.txt, "
-                       "texts-maintenance.txt, links.txt and probe.txt replace the built-in "
-                       "answers; a file holding @404, @drop or @hang answers 404 with an empty "
-                       "body, closes the connection, or never answers."),
+                       "texts-maintenance.txt, links.txt, probe.txt and faults.json replace the "
+                       "built-in answers; a file holding @404, @drop or @hang answers 404 with an "
+                       "empty body, closes the connection, or never answers."),
         QStringLiteral("DIR"));
     parser.addOptions({listenOption, portOption, answersOption});
     parser.process(app);
