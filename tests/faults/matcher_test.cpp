@@ -143,7 +143,7 @@ FaultDatabase smallDatabase()
                   {QStringLiteral("11"), QStringLiteral("X")}),
         regexRule(QStringLiteral("sep"), QStringLiteral("(?i)\\bsep\\b.{0,40}\\bpanic\\b")),
         regexRule(QStringLiteral("line-end"), QStringLiteral("halting\\.$")),
-        regexRule(QStringLiteral("no-literal"), QStringLiteral("^\\d+ ?ms$")),
+        regexRule(QStringLiteral("no-literal"), QStringLiteral("^\\d+ ?m?s$")),
         literalRule(QStringLiteral("panic-word"), QStringLiteral("panic")),
     });
 }
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"regex_at_line_end", "", "panic-wait=1: halting.", {"line-end", "panic-word"}},
         LineCase{"regex_not_at_line_end", "", "halting. now", {}},
         LineCase{"regex_without_literal", "", "42 ms", {"no-literal"}},
-        LineCase{"regex_without_literal_no_match", "", "42 s", {}},
+        LineCase{"regex_without_literal_no_match", "", "42 sec", {}},
         LineCase{"same_literal_twice_counts_once",
                  "",
                  "SMC PANIC SMC PANIC panic panic",
