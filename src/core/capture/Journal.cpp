@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <chrono>
+#include <system_error>
 
 #include "system/Clock.h"
 
@@ -22,6 +24,8 @@ namespace {
 
 // Enough copies for any number of connections within one second.
 constexpr int kMaxCopies = 9999;
+// How often a running background sync is looked at.
+constexpr int kSyncPollMs = 20;
 
 // The system's words for a failed file call: errno when the call left one, else
 // what the file reported.
@@ -54,6 +58,38 @@ int makeFolder(const QString& path)
 #endif
 }
 
+// Puts a file's bytes (and, when named, its folder's entries) on the disk. Returns 0
+// or the system's error number. Safe on any thread.
+int syncToDisk(int fd, const QByteArray& folder)
+{
+#if defined(Q_OS_UNIX)
+    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        // EINVAL and ENOTSUP: a file system that cannot sync; the bytes are still
+        // with the system. Anything else (EIO, ENOSPC) lost bytes.
+        return errno;
+    }
+    struct stat status {};
+    // Removed under us: what is written now would vanish with the last close.
+    if (::fstat(fd, &status) == 0 && status.st_nlink == 0) return ENOENT;
+    if (!folder.isEmpty()) {
+        // The new file's name must survive a power cut too.
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return 0;
+#elif defined(Q_OS_WIN)
+    Q_UNUSED(folder);
+    return ::_commit(fd) == 0 ? 0 : errno;
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(folder);
+    return 0;
+#endif
+}
+
 }  // namespace
 
 Journal::Journal(const QString& folder, const Clock& clock, QObject* parent)
@@ -61,8 +97,7 @@ Journal::Journal(const QString& folder, const Clock& clock, QObject* parent)
 {
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setTimerType(Qt::PreciseTimer);
-    m_syncTimer.setInterval(kDefaultSyncIntervalMs);
-    connect(&m_syncTimer, &QTimer::timeout, this, &Journal::sync);
+    connect(&m_syncTimer, &QTimer::timeout, this, &Journal::onSyncTimer);
 }
 
 Journal::~Journal()
@@ -78,6 +113,9 @@ QString Journal::filePath() const
 bool Journal::begin(const QString& portName, const QDateTime& start)
 {
     if (m_open) end(start);
+    if (m_backgroundSync.valid()) m_backgroundSync.wait();  // of a journal that failed
+    m_backgroundSync = std::future<int>();
+    m_waiting.invalidate();
     m_failed = false;
     m_folderSynced = false;
     m_bytes = 0;
@@ -137,61 +175,101 @@ void Journal::append(QByteArrayView bytes)
         fail(reasonFor(errno, m_file));
         return;
     }
-    if (!m_syncTimer.isActive()) m_syncTimer.start();
+    if (!m_waiting.isValid()) {
+        m_waiting.start();
+        if (!m_syncTimer.isActive()) m_syncTimer.start(m_syncIntervalMs);
+    }
+}
+
+void Journal::onSyncTimer()
+{
+    if (!m_open || m_failed) return;
+    if (m_backgroundSync.valid()) {
+        if (m_backgroundSync.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            m_syncTimer.start(kSyncPollMs);
+            return;
+        }
+        if (!finishBackgroundSync()) return;
+    }
+    if (!m_waiting.isValid()) return;
+    // Bytes that came while the last sync ran wait their full interval, no more.
+    const qint64 left = m_syncIntervalMs - m_waiting.elapsed();
+    if (left > 0) {
+        m_syncTimer.start(static_cast<int>(left));
+        return;
+    }
+    startBackgroundSync();
+}
+
+void Journal::startBackgroundSync()
+{
+#ifdef Q_OS_UNIX
+    // A descriptor of its own, so that closing the journal meanwhile cannot hand
+    // the sync another file's number.
+    const int fd = ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        syncHere();
+        return;
+    }
+    const QByteArray folder = m_folderSynced ? QByteArray() : QFile::encodeName(m_index.folder());
+    try {
+        m_backgroundSync = std::async(std::launch::async, [fd, folder] {
+            const int error = syncToDisk(fd, folder);
+            ::close(fd);
+            return error;
+        });
+    } catch (const std::system_error&) {  // no thread to be had
+        ::close(fd);
+        syncHere();
+        return;
+    }
+    m_backgroundTarget = m_bytes;
+    m_waiting.invalidate();
+    m_syncTimer.start(kSyncPollMs);
+#else
+    syncHere();
+#endif
+}
+
+bool Journal::finishBackgroundSync()
+{
+    if (!m_backgroundSync.valid()) return true;
+    const int error = m_backgroundSync.get();  // waits when still running
+    return takeSyncOutcome(error, m_backgroundTarget);
+}
+
+bool Journal::syncHere()
+{
+    m_syncTimer.stop();
+    m_waiting.invalidate();
+    const QByteArray folder = m_folderSynced ? QByteArray() : QFile::encodeName(m_index.folder());
+    return takeSyncOutcome(syncToDisk(m_file.handle(), folder), m_bytes);
+}
+
+bool Journal::takeSyncOutcome(int systemError, qint64 syncedBytes)
+{
+    if (m_failed) return false;
+    if (systemError != 0) {
+        fail(qt_error_string(systemError));
+        return false;
+    }
+    m_folderSynced = true;
+    m_syncedBytes = qMax(m_syncedBytes, syncedBytes);
+    return true;
 }
 
 void Journal::sync()
 {
     if (!m_open || m_failed) return;
+    if (!finishBackgroundSync()) return;
     if (m_syncedBytes == m_bytes && m_folderSynced) return;
-    syncFile();
-}
-
-bool Journal::syncFile()
-{
-    m_syncTimer.stop();
-#if defined(Q_OS_UNIX)
-    const int fd = m_file.handle();
-    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        // EINVAL and ENOTSUP: a file system that cannot sync; the bytes are still
-        // with the system. Anything else (EIO, ENOSPC) lost bytes.
-        fail(qt_error_string(errno));
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_nlink == 0) {
-        // Removed under us: what is written now would vanish with the last close.
-        fail(qt_error_string(ENOENT));
-        return false;
-    }
-    if (!m_folderSynced) {
-        // The new file's name must survive a power cut too.
-        const QByteArray folder = QFile::encodeName(m_index.folder());
-        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        m_folderSynced = true;
-    }
-#elif defined(Q_OS_WIN)
-    if (::_commit(m_file.handle()) != 0) {
-        fail(qt_error_string(errno));
-        return false;
-    }
-    m_folderSynced = true;
-#else
-    m_file.flush();
-    m_folderSynced = true;
-#endif
-    m_syncedBytes = m_bytes;
-    return true;
+    syncHere();
 }
 
 void Journal::end(const QDateTime& endTime)
 {
     if (!m_open) return;
-    if (!m_failed) syncFile();
+    if (!m_failed && finishBackgroundSync()) syncHere();
     closeFile();
     m_open = false;
     // Ended by its own program, even after a failure: the file holds what it holds,
@@ -208,6 +286,7 @@ void Journal::markSaved(const QString& savedAs)
 void Journal::closeFile()
 {
     m_syncTimer.stop();
+    m_waiting.invalidate();
     if (m_file.isOpen()) m_file.close();  // also drops the lock
 }
 

@@ -2,10 +2,12 @@
 
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <future>
 
 #include "capture/JournalIndex.h"
 
@@ -18,9 +20,10 @@ class Clock;
 // recorded in the folder's index.
 //
 // Each append goes to the system at once (an unbuffered write), so a crash or a
-// kill of the program loses nothing that was appended; the file is synced to the
-// disk within a second of new bytes, by sync() and by end(), so a power cut loses
-// at most the last second or two.
+// kill of the program loses nothing that was appended. The file is synced to the
+// disk a second after new bytes arrive, on a thread of its own so that a slow disk
+// never holds up the caller, and at once by sync() and end(): a power cut loses at
+// most the last second or two.
 //
 // A line that fails and comes back (an adapter pulled and put back) is the same
 // capture: keep the journal open, call sync() when the line fails and go on
@@ -46,7 +49,8 @@ public:
     // The bytes exactly as the line gave them. Ignored when no journal is open or
     // it has failed.
     void append(QByteArrayView bytes);
-    // Puts everything appended so far on the disk now (when the line fails, say).
+    // Puts everything appended so far on the disk now, waiting for it (when the
+    // line fails, say).
     void sync();
     // Syncs and closes the journal and records its clean end with its byte count.
     void end(const QDateTime& endTime);
@@ -69,9 +73,9 @@ public:
     JournalIndex& index() { return m_index; }
     const JournalIndex& index() const { return m_index; }
 
-    // How long appended bytes may wait for their sync to the disk.
-    void setSyncInterval(int ms) { m_syncTimer.setInterval(ms); }
-    int syncInterval() const { return m_syncTimer.interval(); }
+    // How long appended bytes wait before their sync to the disk starts.
+    void setSyncInterval(int ms) { m_syncIntervalMs = ms; }
+    int syncInterval() const { return m_syncIntervalMs; }
 
 Q_SIGNALS:
     // The journal stopped for this capture; `reason` is the system's description.
@@ -80,12 +84,21 @@ Q_SIGNALS:
 private:
     void fail(const QString& reason);
     void closeFile();
-    bool syncFile();
+    void onSyncTimer();
+    void startBackgroundSync();
+    // Waits for a background sync and takes its outcome; false when it failed.
+    bool finishBackgroundSync();
+    bool syncHere();
+    bool takeSyncOutcome(int systemError, qint64 syncedBytes);
 
     JournalIndex m_index;
     const Clock& m_clock;
     QFile m_file;
     QTimer m_syncTimer;
+    int m_syncIntervalMs = kDefaultSyncIntervalMs;
+    QElapsedTimer m_waiting;  // since the first append no sync has covered yet
+    std::future<int> m_backgroundSync;
+    qint64 m_backgroundTarget = 0;
     QString m_fileName;
     bool m_open = false;
     bool m_failed = false;
