@@ -192,7 +192,7 @@ bool JournalIndex::isInUse(const QString& fileName) const
     // A writing program holds an exclusive flock(2) on its journal; the system drops
     // it when that program ends, however it ends.
     const QByteArray path = QFile::encodeName(pathOf(fileName));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // also drops our own shared lock
