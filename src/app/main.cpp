@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "CommandLine.h"
+#include "capture/CaptureSession.h"
 #include "main/MainWindow.h"
 #include "main/QtPlatform.h"
 #include "main/Startup.h"
@@ -15,7 +16,9 @@ int main(int argc, char* argv[])
 
     qv::QtPlatform outside;
     qv::Program program(outside.platform(), qv::Settings::fromEnvironment());
-    std::unique_ptr<qv::MainWindow> window = qv::Main(program);
+    // The capture outlives every window: the session is made before them.
+    qv::CaptureSession session(outside.platform().serial.line());
+    std::unique_ptr<qv::MainWindow> window = qv::Main(program, session);
     if (!window) return 1;
     return QApplication::exec();
 }

@@ -27,7 +27,7 @@ TEST(Startup, TitleVersionAndRememberedLanguage)
     p.allowStartup();
     p.state().appVersion.clear();
     writeFile(p.program.languageSetting.path(), " 2 \r\n");
-    auto window = Main(p.program);
+    auto window = Main(p.program, p.session);
     ASSERT_TRUE(window);
     EXPECT_EQ(p.state().appVersion, QStringLiteral("2.0"));
     EXPECT_EQ(p.state().languageId, 2);
@@ -44,7 +44,7 @@ TEST(Startup, MaximisedUnlessMaxFileExists)
         p.allowStartup();
         if (maxFile)
             writeFile(p.outside.folders.program + QStringLiteral("/max.txt"), QByteArray());
-        auto window = Main(p.program);
+        auto window = Main(p.program, p.session);
         ASSERT_TRUE(window);
         EXPECT_EQ(window->isMaximized(), !maxFile) << maxFile;
     }
@@ -54,7 +54,7 @@ TEST(MainWindow, ClosingEndsTheProgramAtOnce)
 {
     FakeProgram p;
     p.allowStartup();
-    auto window = Main(p.program);
+    auto window = Main(p.program, p.session);
     ASSERT_TRUE(window);
     window->close();
     EXPECT_EQ(p.outside.terminator.statuses, QList<int>{0});
@@ -64,7 +64,7 @@ TEST(MainWindow, ModelListHoldsTheModelsWithNothingChosen)
 {
     FakeProgram p;
     p.allowStartup();
-    auto window = Main(p.program);
+    auto window = Main(p.program, p.session);
     auto* models = window->findChild<QComboBox*>(QStringLiteral("cbModelos"));
     ASSERT_TRUE(models);
     ASSERT_EQ(models->count(), 29);
@@ -79,33 +79,35 @@ TEST(MainWindow, LanguageRelabelsExactlyTheListedControls)
 {
     FakeProgram p;
     p.allowStartup();
-    auto window = Main(p.program);
+    auto window = Main(p.program, p.session);
     auto label = [&](const char* name) {
         return window->findChild<QLabel*>(QLatin1String(name))->text();
     };
-    EXPECT_EQ(window->toolbarButton(1)->text(), QStringLiteral("Conectar"));
-    EXPECT_EQ(window->toolbarButton(0)->text(), QStringLiteral("Sobre"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Conectar"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::About)->text(), QStringLiteral("Sobre"));
     EXPECT_EQ(label("St2"), QStringLiteral("Versão Beta"));
 
     p.state().languageId = 2;
-    window->Traducao_Form();
+    window->retranslate();
     EXPECT_EQ(label("lbFramePorta"), QStringLiteral("Serial Port:"));
     EXPECT_EQ(window->findChild<QComboBox*>(QStringLiteral("cbPortas"))->toolTip(),
               QStringLiteral("Port Serial communicating with the device"));
     EXPECT_EQ(label("lbModelo"), QStringLiteral("Model:"));
-    EXPECT_EQ(window->toolbarButton(1)->text(), QStringLiteral("Connect"));
-    EXPECT_EQ(window->toolbarButton(0)->text(), QStringLiteral("About"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::About)->text(), QStringLiteral("About"));
     EXPECT_EQ(label("St2"), QStringLiteral("Beta Version"));
     // Unchanged by a language change.
-    EXPECT_EQ(window->toolbarButton(10)->text(), QStringLiteral("Idioma\r\nLanguage"));
-    EXPECT_EQ(window->toolbarButton(2)->text(), QStringLiteral("Quillon"));
-    EXPECT_EQ(window->toolbarButton(12)->text(), QStringLiteral("ravelin.example.test"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::Language)->text(),
+              QStringLiteral("Idioma\r\nLanguage"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::Console)->text(), QStringLiteral("Quillon"));
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::AnalysisSite)->text(),
+              QStringLiteral("ravelin.example.test"));
     EXPECT_EQ(label("St1"), QStringLiteral("Desconectado"));
     EXPECT_EQ(label("St3"), QString());
 
-    p.state().connected = 1;
-    window->Traducao_Form();
-    EXPECT_EQ(window->toolbarButton(1)->text(), QStringLiteral("Disconnect"));
+    p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
+    window->retranslate();
+    EXPECT_EQ(window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Disconnect"));
 }
 
 TEST(MainWindow, LogoStaysCentredAfterEveryResize)
@@ -113,7 +115,7 @@ TEST(MainWindow, LogoStaysCentredAfterEveryResize)
     FakeProgram p;
     p.allowStartup();
     writeFile(p.outside.folders.program + QStringLiteral("/max.txt"), QByteArray());
-    auto window = Main(p.program);
+    auto window = Main(p.program, p.session);
     const QSize logo = MainWindow::logoSize();
     EXPECT_EQ(logo, QSize(460, 431));
     for (const QSize& size : {QSize(1324, 787), QSize(900, 700), QSize(300, 500)}) {

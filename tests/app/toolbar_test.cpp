@@ -10,13 +10,12 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "console/ConsoleWindow.h"
+#include "dialogs/AboutWindow.h"
+#include "dialogs/LanguageWindow.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
-#include "console/Leitura.h"
-#include "dialogs/LanguageWindow.h"
-#include "main/SerialConnection.h"
 #include "support/FakePlatform.h"
-#include "dialogs/AboutWindow.h"
 
 namespace qv::test {
 namespace {
@@ -28,14 +27,17 @@ struct Started {
         p.allowStartup();
         QFile max(p.outside.folders.program + QStringLiteral("/max.txt"));
         max.open(QIODevice::WriteOnly);
-        window = Main(p.program);
+        window = Main(p.program, p.session);
     }
     void typePort(const QString& text)
     {
         auto* ports = window->findChild<QComboBox*>(QStringLiteral("cbPortas"));
         ports->setEditText(text);
     }
-    void click(int index) { QTest::mouseClick(window->toolbarButton(index), Qt::LeftButton); }
+    void click(ToolbarButton button)
+    {
+        QTest::mouseClick(window->toolbarButton(button), Qt::LeftButton);
+    }
 
     FakeProgram p;
     std::unique_ptr<MainWindow> window;
@@ -43,7 +45,10 @@ struct Started {
 
 TEST(Toolbar, FailingClockCheckEndsTheProgramBeforeTheAction)
 {
-    for (int index : {0, 1, 2, 10, 12, 15, 16}) {
+    for (ToolbarButton index :
+         {ToolbarButton::About, ToolbarButton::Connect, ToolbarButton::Console,
+          ToolbarButton::Language, ToolbarButton::AnalysisSite, ToolbarButton::RightPanel,
+          ToolbarButton::LeftPanel}) {
         Started s;
         ASSERT_TRUE(s.window);
         s.p.state().links[2] = QStringLiteral("https://ravelin.example.test/");
@@ -51,16 +56,16 @@ TEST(Toolbar, FailingClockCheckEndsTheProgramBeforeTheAction)
         s.window->console()->parentWidget()->close();
         ASSERT_EQ(s.window->console(), nullptr);
         s.p.state().serverDay = QStringLiteral("20");  // the fake clock reads the 5th
-        s.window->Botoes_Click(index);
-        EXPECT_EQ(s.p.outside.terminator.statuses, QList<int>{1}) << index;
-        EXPECT_EQ(s.p.outside.dialogs.boxes.size(), 1) << index;
+        s.window->onToolbarButton(index);
+        EXPECT_EQ(s.p.outside.terminator.statuses, QList<int>{1}) << int(index);
+        EXPECT_EQ(s.p.outside.dialogs.boxes.size(), 1) << int(index);
         EXPECT_EQ(s.p.outside.dialogs.boxes.value(0).title, QStringLiteral("Update!"));
         // Nothing of the button's own action happened.
-        EXPECT_TRUE(s.p.outside.serial.fakeLine.openedPaths.isEmpty()) << index;
-        EXPECT_EQ(s.window->aboutWindow(), nullptr) << index;
-        EXPECT_EQ(s.window->languageWindow(), nullptr) << index;
-        EXPECT_EQ(s.window->console(), nullptr) << index;
-        EXPECT_TRUE(s.p.outside.shell.opened.isEmpty()) << index;
+        EXPECT_TRUE(s.p.outside.serial.fakeLine.openedPaths.isEmpty()) << int(index);
+        EXPECT_EQ(s.window->aboutWindow(), nullptr) << int(index);
+        EXPECT_EQ(s.window->languageWindow(), nullptr) << int(index);
+        EXPECT_EQ(s.window->console(), nullptr) << int(index);
+        EXPECT_TRUE(s.p.outside.shell.opened.isEmpty()) << int(index);
     }
 }
 
@@ -68,43 +73,44 @@ TEST(Toolbar, PassingClockCheckRunsEachButtonsAction)
 {
     Started s;
     s.p.state().links[2] = QStringLiteral("https://ravelin.example.test/");
-    s.click(12);
+    s.click(ToolbarButton::AnalysisSite);
     ASSERT_EQ(s.p.outside.shell.opened.size(), 1);
     EXPECT_EQ(s.p.outside.shell.opened.first(),
               QUrl(QStringLiteral("https://ravelin.example.test/")));
 
     s.window->console()->parentWidget()->close();
-    s.click(2);
+    s.click(ToolbarButton::Console);
     ASSERT_NE(s.window->console(), nullptr);
-    EXPECT_TRUE(s.p.state().consoleOpen);
+    EXPECT_TRUE(s.window->consoleLoaded());
 
     s.typePort(QStringLiteral("/dev/pts/9"));
-    s.click(1);
+    s.click(ToolbarButton::Connect);
     EXPECT_EQ(s.p.outside.serial.fakeLine.openedPaths, QStringList{QStringLiteral("/dev/pts/9")});
-    EXPECT_EQ(s.window->toolbarButton(1)->text(), QStringLiteral("Desconectar"));
-    EXPECT_EQ(s.window->findChild<QPushButton*>(QStringLiteral("Command2")),
-              s.window->focusWidget());
-    s.click(1);
-    EXPECT_EQ(s.window->toolbarButton(1)->text(), QStringLiteral("Conectar"));
+    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(),
+              QStringLiteral("Desconectar"));
+    // A toolbar click leaves the keyboard focus where it was.
+    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->focusPolicy(), Qt::NoFocus);
+    s.click(ToolbarButton::Connect);
+    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Conectar"));
     EXPECT_FALSE(s.p.outside.terminator.ended());
 }
 
 TEST(Toolbar, SecondAboutClickBringsTheSameWindowForward)
 {
     Started s;
-    s.click(0);
+    s.click(ToolbarButton::About);
     QPointer<AboutWindow> first = s.window->aboutWindow();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->windowTitle(), s.window->toolbarButton(12)->text());
-    s.click(0);
+    EXPECT_EQ(first->windowTitle(), s.window->toolbarButton(ToolbarButton::AnalysisSite)->text());
+    s.click(ToolbarButton::About);
     EXPECT_EQ(s.window->aboutWindow(), first.data());
     EXPECT_EQ(s.window->findChildren<AboutWindow*>().size(), 1);
     // Closed, the next click creates it afresh.
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    s.click(0);
+    s.click(ToolbarButton::About);
     EXPECT_NE(s.window->aboutWindow(), nullptr);
 }
 
@@ -112,23 +118,23 @@ TEST(Toolbar, LanguageChangeWhileConnectedEndsWithTheNewConnectCaption)
 {
     Started s;
     s.typePort(QStringLiteral("/dev/pts/9"));
-    s.click(1);
-    ASSERT_EQ(s.p.state().connected, 1);
-    s.click(10);
+    s.click(ToolbarButton::Connect);
+    ASSERT_TRUE(s.p.session.isConnected());
+    s.click(ToolbarButton::Language);
     LanguageWindow* language = s.window->languageWindow();
     ASSERT_TRUE(language);
-    s.click(10);
+    s.click(ToolbarButton::Language);
     EXPECT_EQ(s.window->findChildren<LanguageWindow*>().size(), 1);
 
     QTest::mouseClick(language->btIdioma(2), Qt::LeftButton);
     EXPECT_EQ(s.p.state().languageId, 2);
-    EXPECT_EQ(s.p.state().connected, 0);
+    EXPECT_FALSE(s.p.session.isConnected());
     EXPECT_FALSE(s.p.outside.serial.fakeLine.isOpen());
-    EXPECT_EQ(s.window->toolbarButton(1)->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Connect"));
     // The line closed before the language changed, and the status label is not relabelled.
     EXPECT_EQ(s.window->findChild<QLabel*>(QStringLiteral("St1"))->text(),
               QStringLiteral("Desconectado"));
-    EXPECT_FALSE(s.p.state().consoleOpen);
+    EXPECT_FALSE(s.window->consoleLoaded());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(s.window->console(), nullptr);
     QFile idioma(s.p.program.languageSetting.path());
@@ -140,7 +146,7 @@ TEST(MainWindow, ClosingWhileConnectedDisconnectsBeforeTheEnd)
 {
     Started s;
     s.typePort(QStringLiteral("/dev/pts/9"));
-    s.click(1);
+    s.click(ToolbarButton::Connect);
     ASSERT_TRUE(s.p.outside.serial.fakeLine.isOpen());
     bool openAtEnd = true;
     s.p.outside.terminator.onEnd = [&](int) { openAtEnd = s.p.outside.serial.fakeLine.isOpen(); };
@@ -152,7 +158,7 @@ TEST(MainWindow, ClosingWhileConnectedDisconnectsBeforeTheEnd)
 TEST(MainWindow, RefusedStartupShowsNoWindow)
 {
     FakeProgram p;  // nothing answers: the probe finds no internet
-    EXPECT_EQ(Main(p.program), nullptr);
+    EXPECT_EQ(Main(p.program, p.session), nullptr);
     EXPECT_EQ(p.outside.terminator.statuses, QList<int>{1});
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(),

@@ -63,7 +63,6 @@ TEST(ConsoleView, FollowsAReplacedTextAndKeepsTheCaretAtTheEndAfterAppends)
     EXPECT_EQ(view.caretPosition(), view.toPlainText().size());
     model.clear();
     EXPECT_EQ(view.toPlainText(), QString());
-    EXPECT_TRUE(view.isReadOnly());
 }
 
 TEST(ConsoleText, KeepsTheExactTextAndReportsOnlyTheNewChunk)

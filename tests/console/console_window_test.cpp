@@ -1,22 +1,22 @@
-// The console window Leitura: its load, controls, waiting block, buttons,
-// zoom, links, unload, and its geometry on load and on resize.
+// The console window: its load, controls, waiting block, buttons, zoom, links,
+// unload, and its geometry on load and on resize.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
-#include "main/Twips.h"
+#include "capture/LogFile.h"
 #include "console/ConsoleLayout.h"
 #include "console/ConsoleView.h"
-#include "console/Leitura.h"
+#include "console/ConsoleWindow.h"
 #include "i18n/TextCatalog.h"
+#include "main/Twips.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {
@@ -31,10 +31,16 @@ struct Console {
         p.state().links[2] = QStringLiteral("https://quillon.example.test/");
         p.state().links[3] = link3;
         p.state().links[15] = QStringLiteral("https://ravelin.example.test/");
-        hooks.conectar = [this] { ++conectarCalls; };
-        hooks.isConnected = [this] { return connected; };
+        hooks.toggleConnection = [this] {
+            ++toggleCalls;
+            if (p.session.isConnected()) p.session.disconnectLine();
+        };
+        hooks.save = [this] {
+            saver.save(p.session.log(), p.outside.clock.current, p.outside.folders.desktop,
+                       p.state().languageId);
+        };
         hooks.openLink = [this](const QString& link) { opened.append(link); };
-        window = std::make_unique<Leitura>(p.program, hooks, kMainWindow);
+        window = std::make_unique<ConsoleWindow>(p.program, p.session, hooks, kMainWindow);
     }
     template <typename T>
     T* child(const char* name)
@@ -49,14 +55,15 @@ struct Console {
         return QStringLiteral("\r\n\r\n") + p.program.TextFor(QStringLiteral("AguardandoDevice")) +
                QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine();
     }
-    double fontSize() { return child<QPlainTextEdit>("txtConsole")->font().pointSizeF(); }
+    double fontSize() { return child<ConsoleView>("txtConsole")->font().pointSizeF(); }
+    QString text() { return p.session.log().text().text(); }
 
     FakeProgram p;
+    CaptureSaver saver{p.outside.dialogs, p.program.texts};
     ConsoleHooks hooks;
-    int conectarCalls = 0;
-    bool connected = false;
+    int toggleCalls = 0;
     QStringList opened;
-    std::unique_ptr<Leitura> window;
+    std::unique_ptr<ConsoleWindow> window;
 };
 
 TEST(ConsoleLoad, SetsTheStateAndTheTextsOfTheLanguage)
@@ -76,9 +83,8 @@ TEST(ConsoleLoad, SetsTheStateAndTheTextsOfTheLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         Console k(c.language, c.link3);
-        EXPECT_TRUE(k.p.state().consoleOpen);
-        EXPECT_TRUE(k.p.state().clearOnFirstData);
-        EXPECT_EQ(k.window->model().text(), k.usage());
+        EXPECT_TRUE(k.p.session.log().introShown());
+        EXPECT_EQ(k.text(), k.usage());
         EXPECT_EQ(k.child<QPushButton>("btSalvar")->text(), c.save);
         EXPECT_EQ(k.child<QPushButton>("btLimpar")->text(), c.clear);
         EXPECT_EQ(k.child<QPushButton>("btSite")->text(), c.site);
@@ -104,73 +110,75 @@ TEST(ConsoleLoad, ControlsCarryTheirNamesColoursAndFont)
     k.child<QLabel>("lbLinkBotao");
     EXPECT_EQ(k.child<QPushButton>("btSalvar")->toolTip(),
               QStringLiteral("Salvar Log txt no Desktop"));
-    QPlainTextEdit* text = k.child<QPlainTextEdit>("txtConsole");
+    ConsoleView* text = k.child<ConsoleView>("txtConsole");
     EXPECT_EQ(text->palette().color(QPalette::Base), QColor(Qt::black));
     EXPECT_EQ(text->palette().color(QPalette::Text), QColor(0, 255, 0));
     EXPECT_EQ(text->font().families().value(0), QStringLiteral("Verdana"));
     EXPECT_DOUBLE_EQ(text->font().pointSizeF(), 9.0);
-    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
 TEST(WaitingBlock, IsAddedOnlyWhileTheUsageTextIsShown)
 {
     Console k;
-    k.window->AguardandoDispositivo();
-    k.window->AguardandoDispositivo();  // connect, disconnect, connect: two blocks
-    EXPECT_EQ(k.window->model().text(), k.usage() + k.waitingBlock() + k.waitingBlock());
+    k.window->showWaitingBlock();
+    k.window->showWaitingBlock();  // connect, disconnect, connect: two blocks
+    EXPECT_EQ(k.text(), k.usage() + k.waitingBlock() + k.waitingBlock());
 
-    k.window->btLimpar_Click();
-    k.window->AguardandoDispositivo();
-    EXPECT_EQ(k.window->model().text(), QString());
+    k.window->clearCapture();
+    k.window->showWaitingBlock();
+    EXPECT_EQ(k.text(), QString());
 
-    k.window->model().setText(QStringLiteral("device text"));
-    k.window->AguardandoDispositivo();
-    EXPECT_EQ(k.window->model().text(), QStringLiteral("device text"));
+    k.p.session.log().append("device text");
+    k.window->showWaitingBlock();
+    EXPECT_EQ(k.text(), QStringLiteral("device text"));
 }
 
-TEST(ConsoleButtons, ClearEmptiesAndHidesTheVideoButLeavesFirstDataClearing)
+TEST(ConsoleButtons, ClearEmptiesTheCaptureAndHidesTheVideo)
 {
     Console k(1, QStringLiteral("https://video.example.test/"));
     ASSERT_FALSE(k.child<QLabel>("PictureYoutube")->isHidden());
     k.window->show();
+    k.p.session.log().append("captured");
     QTest::mouseClick(k.child<QPushButton>("btLimpar"), Qt::LeftButton);
-    EXPECT_EQ(k.window->model().text(), QString());
+    EXPECT_EQ(k.text(), QString());
+    EXPECT_EQ(k.p.session.log().byteCount(), 0);
     EXPECT_EQ(k.child<ConsoleView>("txtConsole")->toPlainText(), QString());
     EXPECT_TRUE(k.child<QLabel>("PictureYoutube")->isHidden());
-    EXPECT_TRUE(k.p.state().clearOnFirstData);
 }
 
-TEST(ConsoleButtons, StartStopCallsConectar)
+TEST(ConsoleButtons, StartStopTogglesTheConnection)
 {
     Console k;
     k.window->show();
     QTest::mouseClick(k.child<QPushButton>("btReset"), Qt::LeftButton);
-    EXPECT_EQ(k.conectarCalls, 1);
+    EXPECT_EQ(k.toggleCalls, 1);
 }
 
-TEST(ConsoleButtons, SaveWritesTheConsoleToTheDesktop)
+TEST(ConsoleButtons, SaveWritesTheDevicesBytesToTheDesktop)
 {
     Console k;
-    k.window->model().setText(QStringLiteral("abc\r\r\ndef\r\n"));
+    k.p.session.log().append("abc\r\ndef\n\xff\x80");
     k.window->show();
+    QSignalSpy saved(&k.saver, &CaptureSaver::saved);
     QTest::mouseClick(k.child<QPushButton>("btSalvar"), Qt::LeftButton);
-    QFile saved(k.p.outside.folders.desktop + QStringLiteral("/quillon 05-12-2026 07-30-00.txt"));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), QByteArray("abc\rdef\r\n"));
-    EXPECT_EQ(k.window->model().text(), QStringLiteral("abc\r\r\ndef\r\n"));  // unchanged
+    ASSERT_TRUE(saved.wait(10000));
+    QFile file(k.p.outside.folders.desktop + QStringLiteral("/quillon 05-12-2026 07-30-00.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("abc\rdef\r\xff\x80\r\n"));
+    EXPECT_EQ(k.p.session.log().bytes(), QByteArray("abc\r\ndef\n\xff\x80"));  // unchanged
 }
 
 TEST(ConsoleZoom, StepsOnePointAndIgnoresRefusedSizes)
 {
     Console k;
-    k.window->btZoomMais_Click();
+    k.window->zoomIn();
     EXPECT_DOUBLE_EQ(k.fontSize(), 10.0);
-    for (int i = 0; i < 9; ++i) k.window->btZoomMenos_Click();
+    for (int i = 0; i < 9; ++i) k.window->zoomOut();
     EXPECT_DOUBLE_EQ(k.fontSize(), 1.0);
-    k.window->btZoomMenos_Click();  // zero points: refused, nothing happens
-    k.window->btZoomMenos_Click();
+    k.window->zoomOut();  // zero points: refused, nothing happens
+    k.window->zoomOut();
     EXPECT_DOUBLE_EQ(k.fontSize(), 1.0);
-    k.window->btZoomMais_Click();
+    k.window->zoomIn();
     EXPECT_DOUBLE_EQ(k.fontSize(), 2.0);
 }
 
@@ -182,7 +190,7 @@ TEST(ConsoleLinks, EachPictureAndButtonOpensItsLinkEvenWhenEmpty)
         k.window->show();
         QTest::mouseClick(k.child<QPushButton>("btSite"), Qt::LeftButton);
         QTest::mouseClick(k.child<QLabel>("il1"), Qt::LeftButton);
-        k.window->lbLinkBotao_Click();
+        k.window->openVideo();
         EXPECT_EQ(k.opened, (QStringList{QStringLiteral("https://ravelin.example.test/"),
                                          QStringLiteral("https://quillon.example.test/"), video}));
     }
@@ -202,18 +210,20 @@ TEST(ConsoleLinks, TheVideoLinkLooksPressedWhileTheButtonIsDown)
     EXPECT_EQ(k.opened, QStringList{QStringLiteral("https://video.example.test/")});
 }
 
-TEST(ConsoleUnload, DisconnectsAnOpenLineOnlyAndClearsConsoleOpen)
+TEST(ConsoleUnload, DisconnectsAnOpenLineOnlyAndKeepsTheCapture)
 {
     for (const bool connected : {true, false}) {
         Console k;
-        k.connected = connected;
-        QSignalSpy unloaded(k.window.get(), &Leitura::unloaded);
+        if (connected) k.p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
+        k.p.session.log().append("captured\n");
+        QSignalSpy unloaded(k.window.get(), &ConsoleWindow::unloaded);
         k.window->show();
         k.window->close();
         k.window->close();  // a second close unloads nothing more
-        EXPECT_EQ(k.conectarCalls, connected ? 1 : 0);
-        EXPECT_FALSE(k.p.state().consoleOpen);
+        EXPECT_EQ(k.toggleCalls, connected ? 1 : 0);
+        EXPECT_FALSE(k.p.session.isConnected());
         EXPECT_EQ(unloaded.count(), 1);
+        EXPECT_EQ(k.p.session.log().bytes(), QByteArray("captured\n"));
     }
 }
 
@@ -221,21 +231,23 @@ TEST(ConsoleUnload, ClosingItsSubWindowUnloadsAndDestroysIt)
 {
     // As the main window holds it: a sub-window that deletes itself on close.
     FakeProgram p;
-    int conectarCalls = 0;
+    p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
+    int toggleCalls = 0;
     ConsoleHooks hooks;
-    hooks.conectar = [&conectarCalls] { ++conectarCalls; };
-    hooks.isConnected = [] { return true; };
+    hooks.toggleConnection = [&] {
+        ++toggleCalls;
+        p.session.disconnectLine();
+    };
     QMdiArea area;
     area.show();
-    QPointer<Leitura> console = new Leitura(p.program, hooks, kMainWindow);
+    QPointer<ConsoleWindow> console = new ConsoleWindow(p.program, p.session, hooks, kMainWindow);
     QMdiSubWindow* sub = area.addSubWindow(console);
     sub->show();
-    ASSERT_TRUE(p.state().consoleOpen);
 
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(conectarCalls, 1);
-    EXPECT_FALSE(p.state().consoleOpen);
+    EXPECT_EQ(toggleCalls, 1);
+    EXPECT_FALSE(p.session.isConnected());
     EXPECT_TRUE(console.isNull());
 }
 
@@ -289,7 +301,7 @@ TEST(ConsoleGeometry, InASubWindowTheOuterFrameIsPlacedAndFollowed)
     EXPECT_EQ(sub->geometry(), ConsoleLayout::loadGeometryPixels(kMainWindow));
 
     sub->resize(1000, 600);  // 15000 x 9000 twips outer
-    QPlainTextEdit* text = k.child<QPlainTextEdit>("txtConsole");
+    ConsoleView* text = k.child<ConsoleView>("txtConsole");
     EXPECT_EQ(text->geometry(), QRect(px(1710), px(120), px(13100), px(8430)));
     EXPECT_EQ(k.child<QLabel>("il1")->y(), px(6900));
     EXPECT_EQ(k.child<QLabel>("PictureYoutube")->pos(), QPoint(px(2010), px(7400)));

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QPlainTextEdit>
 
 #include "ViewRig.h"
-#include "console/Leitura.h"
+#include "console/ConsoleWindow.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {
@@ -127,9 +126,9 @@ TEST(ConsoleAccessible, CaretAndSelectionAreTheViewsBothWays)
 TEST(ConsoleAccessible, TheConsoleWindowsTextBoxReadsThroughIt)
 {
     FakeProgram p;
-    Leitura window(p.program, ConsoleHooks{}, QSize(1324, 679));
+    ConsoleWindow window(p.program, p.session, ConsoleHooks{}, QSize(1324, 679));
     window.show();
-    auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("txtConsole"));
+    auto* box = window.findChild<ConsoleView*>(QStringLiteral("txtConsole"));
     ASSERT_NE(box, nullptr);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
     ASSERT_NE(iface, nullptr);

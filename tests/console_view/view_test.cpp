@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <functional>
 
 #include "ViewRig.h"
-#include "console/Leitura.h"
+#include "console/ConsoleWindow.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {
@@ -19,12 +18,12 @@ namespace {
 
 using Keys = QList<QPair<Qt::Key, Qt::KeyboardModifiers>>;
 
-// `count` boot-log lines as the receive loop leaves a CR LF device's (CR CR LF).
+// `count` boot-log lines of a device that ends its lines in CR LF.
 QString bootLines(int count, int first = 0)
 {
     QString text;
     for (int i = first; i < first + count; ++i)
-        text += QStringLiteral("[%1] driver %2 probe ok\r\r\n").arg(i, 6).arg(i % 17);
+        text += QStringLiteral("[%1] driver %2 probe ok\r\n").arg(i, 6).arg(i % 17);
     return text;
 }
 
@@ -306,25 +305,27 @@ TEST(ConsoleViewSelection, NothingSelectedCopiesNothing)
 }
 
 // The console window around the view, as the program shows it.
-struct ConsoleWindow {
-    ConsoleWindow()
+struct ShownConsole {
+    ShownConsole()
     {
-        window = std::make_unique<Leitura>(p.program, ConsoleHooks{}, QSize(1324, 679));
+        window =
+            std::make_unique<ConsoleWindow>(p.program, p.session, ConsoleHooks{}, QSize(1324, 679));
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        view = qobject_cast<ConsoleView*>(
-            window->findChild<QPlainTextEdit*>(QStringLiteral("txtConsole")));
+        view = window->findChild<ConsoleView*>(QStringLiteral("txtConsole"));
     }
+    // Device bytes, as a capture brings them.
+    void receive(const QString& text) { p.session.log().append(text.toUtf8()); }
     FakeProgram p;
-    std::unique_ptr<Leitura> window;
+    std::unique_ptr<ConsoleWindow> window;
     ConsoleView* view = nullptr;
 };
 
 TEST(ConsoleViewLook, DrawsGreenTextOnBlack)
 {
-    ConsoleWindow w;
+    ShownConsole w;
     ASSERT_NE(w.view, nullptr);
-    w.window->model().setText(QStringLiteral("WAITING FOR DEVICE\r\r\n") + bootLines(40));
+    w.receive(QStringLiteral("WAITING FOR DEVICE\r\n") + bootLines(40));
     const QImage image = w.view->viewport()->grab().toImage();
     int green = 0;
     int other = 0;
@@ -344,9 +345,9 @@ TEST(ConsoleViewLook, DrawsGreenTextOnBlack)
 
 TEST(ConsoleViewLook, ZoomButtonsChangeTheLinesItLaysOut)
 {
-    ConsoleWindow w;
+    ShownConsole w;
     ASSERT_NE(w.view, nullptr);
-    w.window->model().setText(bootLines(300));
+    w.receive(bootLines(300));
     const int height = w.view->lineHeight();
     const int lines = w.view->visibleLineCount();
     for (int i = 0; i < 4; ++i) w.window->findChild<QToolButton*>("btZoomMais")->click();

@@ -102,7 +102,8 @@ TEST(TextCatalog, EveryKeyIsKnownAndTranslated)
                           "PORTUGUÊS",
                           "InfoUsoConsole",
                           "AguardandoDevice",
-                          "InfoUsoVideo"};
+                          "InfoUsoVideo",
+                          "FalhaSalvar"};
     EXPECT_EQ(std::size(keys), static_cast<std::size_t>(TextCatalog::keyCount()));
     FakeProgram p;
     for (const char* key : keys) {
@@ -132,7 +133,7 @@ TEST(TextCatalog, UnknownKeysShowTheBoxAndGiveNotFound)
             ASSERT_EQ(p.outside.dialogs.boxes.size(), 1);
             const ShownBox& box = p.outside.dialogs.boxes.first();
             EXPECT_EQ(box.text, QString::fromUtf8(key) + QStringLiteral(" NÃO LOCALIZADO"));
-            EXPECT_EQ(box.style, StylePlain);
+            EXPECT_EQ(box.style, MessageKind::Plain);
             EXPECT_EQ(box.title, programTitle());
         }
     }

@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
-#include "system/Program.h"
 #include "online/QtHttpClient.h"
 #include "support/FakePlatform.h"
+#include "system/Program.h"
 
 namespace qv::test {
 
@@ -78,6 +78,7 @@ struct NetProgram {
     QtHttpClient http;
     Platform platform;
     Program program;
+    CaptureSession session{outside.serial.fakeLine};
     AppState& state() { return program.state; }
 };
 

@@ -45,7 +45,7 @@ TEST_P(ClockCheckTest, EndsTheProgramOnlyWhenTheDateIsOff)
     } else {
         ASSERT_EQ(dialogs.boxes.size(), 1);
         EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Update!"));
-        EXPECT_EQ(dialogs.boxes[0].style, StyleInformation);
+        EXPECT_EQ(dialogs.boxes[0].style, MessageKind::Information);
         EXPECT_EQ(dialogs.boxes[0].text,
                   QStringLiteral("Banco de dados atualizado!\r\nVerifique a data de seu "
                                  "computador!\r\nE inicie novamente o sistema."));

@@ -139,7 +139,7 @@ TEST_P(ProbeTest, OnlyNoAnswerAtAllMeansNoInternet)
         EXPECT_FALSE(net.outside.terminator.ended());
     } else {
         expectBoxes(net.outside.dialogs.boxes, {catalogueBox("MSG_INTERNET_GERAL", 1)});
-        EXPECT_EQ(net.outside.dialogs.boxes.value(0).style, StyleCritical);
+        EXPECT_EQ(net.outside.dialogs.boxes.value(0).style, MessageKind::Critical);
         EXPECT_EQ(net.outside.terminator.statuses, QList<int>{1});
     }
     if (c.source == ProbeSource::Service) {
@@ -195,7 +195,7 @@ struct StatusCase {
     QByteArray updateTexts = kUpdateTexts;
     QByteArray maintenanceTexts = kMaintenanceTexts;
     int language = 1;
-    QList<int> answers = {};  // to Yes/No questions
+    QList<MessageAnswer> answers = {};  // to Yes/No questions
     bool goesOn = true;
     QList<test::ShownBox> boxes = {};
     QStringList opened = {};
@@ -216,8 +216,8 @@ TEST_P(StatusCheckTest, ActsOnTheStatusWord)
     service().setAnswer(QStringLiteral("texts-maintenance.txt"), c.maintenanceTexts);
     test::NetProgram net(service().baseUrl(), 5000);
     net.state().languageId = static_cast<std::uint8_t>(c.language);
-    net.outside.dialogs.answers = QQueue<int>();
-    for (int answer : c.answers) net.outside.dialogs.answers.enqueue(answer);
+    net.outside.dialogs.answers = QQueue<MessageAnswer>();
+    for (MessageAnswer answer : c.answers) net.outside.dialogs.answers.enqueue(answer);
     // The day is stored before any notice shows.
     QStringList dayDuringBoxes;
     net.outside.dialogs.onBox = [&](const test::ShownBox&) {
@@ -234,7 +234,7 @@ TEST_P(StatusCheckTest, ActsOnTheStatusWord)
     EXPECT_EQ(service().requests(static_cast<int>(c.requests.size())), c.requests);
 }
 
-test::ShownBox box(const QString& text, int style, const QString& title)
+test::ShownBox box(const QString& text, MessageKind style, const QString& title)
 {
     return test::ShownBox{text, style, title};
 }
@@ -244,19 +244,19 @@ const QString kTwo = QStringLiteral("  ");
 
 test::ShownBox maintenanceBox(const QString& serviceText)
 {
-    return box(kMaintenancePt + serviceText + kGap + kMaintenancePage, StyleInformation,
+    return box(kMaintenancePt + serviceText + kGap + kMaintenancePage, MessageKind::Information,
                QStringLiteral(" Manutenção"));
 }
 
 test::ShownBox mandatoryBox(const QString& serviceText, const QString& page = kUpdatePage)
 {
-    return box(kTwo + kMandatoryPt + serviceText + kGap + kTwo + page, StyleInformation,
+    return box(kTwo + kMandatoryPt + serviceText + kGap + kTwo + page, MessageKind::Information,
                QStringLiteral(" Atualização Obrigatória"));
 }
 
 test::ShownBox optionalBox(const QString& serviceText)
 {
-    return box(kTwo + kOptionalPt + serviceText, StyleYesNoQuestion,
+    return box(kTwo + kOptionalPt + serviceText, MessageKind::Question,
                QStringLiteral(" Atualização"));
 }
 
@@ -302,7 +302,7 @@ std::vector<StatusCase> statusCases()
         c.language = 2;
         c.goesOn = false;
         c.boxes = {box(kMaintenanceEn + kGap + "Back at 2 pm." + kGap + kMaintenancePage,
-                       StyleInformation, QStringLiteral(" Maintenance"))};
+                       MessageKind::Information, QStringLiteral(" Maintenance"))};
         c.opened = {kMaintenancePage};
         c.serverDay = "9";
         c.requests = {kGetStatus, kGetMaintenance};
@@ -323,7 +323,7 @@ std::vector<StatusCase> statusCases()
         c.language = 3;
         c.goesOn = false;
         c.boxes = {box(kTwo + kMandatoryEs + kGap + "Descargue la 2.1." + kGap + kTwo + kUpdatePage,
-                       StyleInformation, QStringLiteral(" Actualización Obligatoria"))};
+                       MessageKind::Information, QStringLiteral(" Actualización Obligatoria"))};
         c.opened = {kUpdatePage};
         c.serverDay = "9";
         c.requests = {kGetStatus, kGetUpdate};
@@ -356,7 +356,7 @@ std::vector<StatusCase> statusCases()
     }
     {
         StatusCase c{"optional_declined", fullStatus("OPCIONAL"), ""};
-        c.answers = {AnswerNo};
+        c.answers = {MessageAnswer::No};
         c.boxes = {optionalBox(kUpdatePt)};
         c.serverDay = "9";
         c.requests = {kGetStatus, kGetUpdate};
@@ -364,7 +364,7 @@ std::vector<StatusCase> statusCases()
     }
     {
         StatusCase c{"optional_accepted", fullStatus("OPCIONAL"), ""};
-        c.answers = {AnswerYes};
+        c.answers = {MessageAnswer::Yes};
         c.goesOn = false;
         c.boxes = {optionalBox(kUpdatePt)};
         c.opened = {kUpdatePage};
@@ -434,7 +434,7 @@ std::vector<StatusCase> statusCases()
         // As if declined: start-up goes on and nothing opens.
         StatusCase c{"optional_text_request_fails", fullStatus("OPCIONAL"), ""};
         c.updateTexts = "@drop";
-        c.answers = {AnswerYes};
+        c.answers = {MessageAnswer::Yes};
         c.serverDay = "9";
         c.requests = {kGetStatus, kGetUpdate, kGetUpdate};
         add(c);
@@ -471,7 +471,7 @@ std::vector<StatusCase> statusCases()
     {
         StatusCase c{"optional_text_without_the_language", fullStatus("OPCIONAL"), ""};
         c.updateTexts = "[EN] Get version 2.1.[/EN]";
-        c.answers = {AnswerNo};
+        c.answers = {MessageAnswer::No};
         c.boxes = {optionalBox(QString())};
         c.serverDay = "9";
         c.requests = {kGetStatus, kGetUpdate};
@@ -480,7 +480,7 @@ std::vector<StatusCase> statusCases()
     {
         StatusCase c{"only_the_skipped_character", fullStatus("OPCIONAL"), ""};
         c.updateTexts = "[BR] [/BR]";
-        c.answers = {AnswerNo};
+        c.answers = {MessageAnswer::No};
         c.boxes = {optionalBox(kGap)};
         c.serverDay = "9";
         c.requests = {kGetStatus, kGetUpdate};
@@ -542,7 +542,7 @@ TEST_P(StartupTest, AnEndingCheckShowsNoWindow)
     net.state().languageId = 0;
     net.state().appVersion.clear();
 
-    std::unique_ptr<MainWindow> window = Main(net.program);
+    std::unique_ptr<MainWindow> window = Main(net.program, net.session);
 
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(net.state().appVersion, QStringLiteral("2.0"));

@@ -1,23 +1,24 @@
 #pragma once
 
-// The serial link over scripted doubles: a FakeProgram, its fake serial line,
-// a recording main window and the connection, wired as the main window wires them.
+// The serial link over scripted doubles: a FakeProgram with its capture session
+// on a fake serial line, a recording main window and the connection controls,
+// wired as the main window wires them.
 
 #include "RecordingMainView.h"
-#include "main/SerialConnection.h"
+#include "serial/ConnectionControl.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {
 
 struct LinkRig {
     explicit LinkRig(const PortNaming& naming = unixNaming())
-        : view(p.program), link(p.program, view, naming, [this](const QString& path) {
+        : view(p.program, p.session),
+          link(p.program, p.session, view, naming, [this](const QString& path) {
               probedPaths.append(path);
               return accessFacts;
           })
     {
-        view.hooks.conectar = [this] { link.Conectar(); };
-        view.hooks.isConnected = [this] { return link.isConnected(); };
+        view.hooks.toggleConnection = [this] { link.toggleConnection(); };
         view.hooks.openLink = [this](const QString& l) { openedLinks.append(l); };
         p.program.messages.setPortName(link.portNameSource());
     }
@@ -37,28 +38,29 @@ struct LinkRig {
     void connectTo(const QString& listText = QStringLiteral("ttyUSB0 - Box"))
     {
         view.editText = listText;
-        link.Conectar();
+        link.toggleConnection();
     }
 
-    // "open=1 timer=0 connected=0": the link's state at a moment.
+    // "open=1 timer=0": the line's state at a moment.
     QString state()
     {
-        return QStringLiteral("open=%1 timer=%2 connected=%3")
+        return QStringLiteral("open=%1 timer=%2")
             .arg(line().isOpen())
-            .arg(link.timerLoop().isActive())
-            .arg(p.state().connected);
+            .arg(p.session.pollTimer().isActive());
     }
+    // The console's text as the session holds it.
+    QString shownText() const { return p.session.log().text().text(); }
 
     FakeSerialLine& line() { return p.outside.serial.fakeLine; }
     FakeDialogs& dialogs() { return p.outside.dialogs; }
-    Leitura* console() { return view.console(); }
+    ConsoleWindow* console() { return view.console(); }
 
     FakeProgram p;
     RecordingMainView view;
     PortAccessFacts accessFacts;
     QStringList probedPaths;
     QStringList openedLinks;
-    SerialConnection link;
+    ConnectionControl link;
 };
 
 }  // namespace qv::test

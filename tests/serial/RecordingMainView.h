@@ -10,14 +10,17 @@
 #include <optional>
 #include <vector>
 
-#include "console/Leitura.h"
-#include "main/MainView.h"
+#include "console/ConsoleWindow.h"
+#include "serial/ConnectionView.h"
 
 namespace qv::test {
 
-class RecordingMainView : public MainView {
+class RecordingMainView : public ConnectionView {
 public:
-    explicit RecordingMainView(Program& program) : m_program(program) {}
+    RecordingMainView(Program& program, CaptureSession& session)
+        : m_program(program), m_session(session)
+    {
+    }
 
     QString portEditText() const override { return editText; }
     void setPortEditText(const QString& text) override
@@ -58,19 +61,18 @@ public:
         record(d == StatusDot::Green ? QStringLiteral("dot:green") : QStringLiteral("dot:white"));
         dot = d;
     }
-    Leitura* showConsole() override
+    void showConsole() override
     {
         record(QStringLiteral("showConsole"));
         if (!m_loaded) {
-            auto* console = new Leitura(m_program, hooks, mainWindowSize);
-            QObject::connect(console, &Leitura::unloaded, [this] { m_loaded = nullptr; });
+            auto* console = new ConsoleWindow(m_program, m_session, hooks, mainWindowSize);
+            QObject::connect(console, &ConsoleWindow::unloaded, [this] { m_loaded = nullptr; });
             m_consoles.emplace_back(console);
             m_loaded = console;
         }
         m_loaded->show();
-        return m_loaded;
     }
-    Leitura* console() const override { return m_loaded; }
+    ConsoleWindow* console() const { return m_loaded; }
 
     // Closes the loaded console as the user does (its unload runs).
     void closeConsole()
@@ -101,8 +103,9 @@ private:
     }
 
     Program& m_program;
-    std::vector<std::unique_ptr<Leitura>> m_consoles;
-    Leitura* m_loaded = nullptr;
+    CaptureSession& m_session;
+    std::vector<std::unique_ptr<ConsoleWindow>> m_consoles;
+    ConsoleWindow* m_loaded = nullptr;
 };
 
 }  // namespace qv::test

@@ -14,9 +14,11 @@
 #include <ostream>
 
 #include "RecordingMainView.h"
-#include "capture/LogSaver.h"
+#include "capture/CaptureSession.h"
+#include "capture/LogFile.h"
+#include "console/ConsoleWindow.h"
+#include "serial/ConnectionControl.h"
 #include "serial/QtSerialBackend.h"
-#include "main/SerialConnection.h"
 #include "support/FakePlatform.h"
 
 namespace qv::test {
@@ -35,19 +37,23 @@ protected:
         : platform{outside.dialogs,    outside.shell, outside.clock, outside.folders,
                    outside.terminator, serialBackend, outside.http},
           program(platform, FakePlatform::testSettings()),
-          view(program),
-          link(program, view)
+          session(serialBackend.line()),
+          view(program, session),
+          link(program, session, view),
+          saver(outside.dialogs, program.texts)
     {
         program.state.languageId = 1;
         program.state.appVersion = QStringLiteral("2.0");
-        view.hooks.conectar = [this] { link.Conectar(); };
-        view.hooks.isConnected = [this] { return link.isConnected(); };
+        view.hooks.toggleConnection = [this] { link.toggleConnection(); };
+        view.hooks.save = [this] {
+            saver.save(session.log(), outside.clock.current, outside.folders.desktop, 1);
+        };
         program.messages.setPortName(link.portNameSource());
     }
 
     ~Capture() override
     {
-        if (link.isConnected()) link.Conectar();
+        if (link.isConnected()) link.toggleConnection();
         for (QProcess* p : {&device, &holder}) {
             if (p->state() != QProcess::NotRunning) {
                 p->closeWriteChannel();
@@ -85,17 +91,20 @@ protected:
     void connectTo(const QString& listText)
     {
         view.editText = listText;
-        link.Conectar();
+        link.toggleConnection();
     }
 
-    QString consoleText() { return view.console() ? view.console()->model().text() : QString(); }
+    // What the console shows, as the session holds it.
+    QString consoleText() { return session.log().text().text(); }
 
     FakePlatform outside;
     QtSerialBackend serialBackend;
     Platform platform;
     Program program;
+    CaptureSession session;
     RecordingMainView view;
-    SerialConnection link;
+    ConnectionControl link;
+    CaptureSaver saver;
     QProcess device;
     QProcess holder;
     QTemporaryDir files;
@@ -115,7 +124,7 @@ QStringList deviceLines(int count)
 
 struct LineEndCase {
     const char* mode;           // --line-end
-    const char* consoleEnd;     // each line's end in the console
+    const char* consoleEnd;     // each line's end as the device sent it
     const char* fileSeparator;  // between lines in the saved file
     const char* fileEnd;        // after the last line, before the final CR LF
 };
@@ -135,34 +144,34 @@ TEST_P(CaptureLineEnds, ReceivesOverSeveralPollsAndSavesTheExactFile)
          QLatin1String(c.mode), QStringLiteral("--hold"), QStringLiteral("60000")});
     connectTo(port);
     ASSERT_TRUE(link.isConnected());
-    ASSERT_EQ(program.state.connected, 1);
     ASSERT_NE(view.console(), nullptr);
     EXPECT_TRUE(consoleText().startsWith(program.TextFor(QStringLiteral("InfoUsoConsole"))));
-    QSignalSpy chunks(&view.console()->model(), &ConsoleText::textAppended);
+    QSignalSpy chunks(&session.log(), &CaptureLog::bytesAppended);
 
     const QString expected = lines.join(QLatin1String(c.consoleEnd)) + QLatin1String(c.consoleEnd);
     EXPECT_TRUE(QTest::qWaitFor([&] { return consoleText().size() >= expected.size(); }, kWaitMs));
     EXPECT_EQ(consoleText(), expected);  // usage and waiting texts are gone
-    EXPECT_FALSE(program.state.clearOnFirstData);
+    EXPECT_EQ(session.log().bytes(), expected.toUtf8());
     EXPECT_GE(chunks.count(), 3);  // the log took several polls
 
-    view.console()->btSalvar_Click();
-    QFile saved(outside.folders.desktop + QLatin1Char('/') +
-                LogSaver::fileName(outside.clock.current, 1));
+    QSignalSpy saved_(&saver, &CaptureSaver::saved);
+    view.console()->saveCapture();
+    ASSERT_TRUE(saved_.wait(kWaitMs));
+    QFile saved(outside.folders.desktop + QLatin1Char('/') + logFileName(outside.clock.current, 1));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), (lines.join(QLatin1String(c.fileSeparator)) +
                                 QLatin1String(c.fileEnd) + QStringLiteral("\r\n"))
                                    .toUtf8());
 
-    link.Conectar();
+    link.toggleConnection();
     EXPECT_FALSE(link.isConnected());
     EXPECT_TRUE(outside.dialogs.notices.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, CaptureLineEnds,
-                         ::testing::Values(LineEndCase{"crlf", "\r\r\n", "\r", "\r"},
-                                           LineEndCase{"lf", "\r\n", "\r", ""},
-                                           LineEndCase{"keep", "\r\n", "\r", ""}));
+                         ::testing::Values(LineEndCase{"crlf", "\r\n", "\r", "\r"},
+                                           LineEndCase{"lf", "\n", "\r", ""},
+                                           LineEndCase{"keep", "\n", "\r", ""}));
 
 TEST_F(Capture, TheBuiltInBootLogArrivesWhole)
 {
@@ -174,9 +183,9 @@ TEST_F(Capture, TheBuiltInBootLogArrivesWhole)
     // The device hangs up after its last line; the line then closes by itself.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !link.isConnected(); }, kWaitMs));
     const QString text = consoleText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\r\n=====")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("*** END OF PANIC REPORT ***\r\r\n")));
-    EXPECT_EQ(text.count(QStringLiteral("\r\r\n")), text.count(QLatin1Char('\n')));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n=====")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("*** END OF PANIC REPORT ***\r\n")));
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), text.count(QLatin1Char('\n')));
     EXPECT_GE(text.count(QLatin1Char('\n')), 200);
     EXPECT_TRUE(text.contains(QStringLiteral("KERNEL PANIC")));
     EXPECT_TRUE(text.contains(QStringLiteral("°C")));
@@ -194,11 +203,10 @@ TEST_F(Capture, APulledCableKeepsWhatArrivedAndShowsTheDisconnectedState)
     ASSERT_TRUE(link.isConnected());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !link.isConnected(); }, kWaitMs));
-    QString expected = QString::fromUtf8(content.left(1000));
-    expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    EXPECT_EQ(consoleText(), expected);
-    EXPECT_EQ(program.state.connected, 0);
-    EXPECT_FALSE(link.timerLoop().isActive());
+    // Every byte up to the hang-up, a character cut there included.
+    EXPECT_EQ(session.log().bytes(), content.left(1000));
+    EXPECT_EQ(consoleText().toUtf8().left(990), content.left(990));
+    EXPECT_FALSE(session.pollTimer().isActive());
     EXPECT_EQ(view.connectCaption, QStringLiteral("Conectar"));
     EXPECT_EQ(view.statusText, QStringLiteral("Desconectado"));
     EXPECT_EQ(view.dot, StatusDot::White);
@@ -230,7 +238,6 @@ TEST_F(Capture, APortHeldByAnotherProgramGivesThePortInUseMessage)
     EXPECT_TRUE(n.portuguese.startsWith(QStringLiteral("Porta de Comunicação Serial ( ") + port +
                                         QStringLiteral(" ) em uso")));
     EXPECT_EQ(view.fills, 1);
-    EXPECT_EQ(program.state.connected, 0);
     EXPECT_EQ(view.console(), nullptr);
 
     // Once the other program lets go, the port opens.
@@ -250,7 +257,6 @@ TEST_F(Capture, AMissingPortGivesTheInvalidPortMessage)
               QStringLiteral("Porta inválida - Port invalid - Puerto inválido"));
     EXPECT_TRUE(outside.dialogs.notices[0].english.contains(QStringLiteral("( ") + missing +
                                                             QStringLiteral(" ) invalid")));
-    EXPECT_EQ(program.state.connected, 0);
 }
 
 TEST_F(Capture, NoPortChosenIsRefusedBeforeAnythingOpens)

@@ -1,5 +1,6 @@
-// Conectar: its steps in order, the refusal, the error table; StatusCor; the
-// port list fill and the refresh picture as the main window sees them.
+// The connect button: what the user sees connected and disconnected, the
+// refusal, the error table; the port list fill and the refresh picture as the
+// main window sees them.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -13,79 +14,66 @@ namespace {
 
 const QString kUsbBox = QStringLiteral("ttyUSB0 - Box");
 
-TEST(StatusCor, OnlyTheTwoColourNamesChangeTheDot)
+// What a user sees of the connect button: the connected and disconnected
+// states, the waiting block, the console loaded on connect.
+void expectShowsConnected(LinkRig& r, bool connected)
 {
-    const struct {
-        QString colour;
-        std::optional<StatusDot> dot;
-    } cases[] = {
-        {QStringLiteral("Branco"), StatusDot::White},
-        {QStringLiteral("Verde"), StatusDot::Green},
-        {QStringLiteral("verde"), std::nullopt},
-        {QStringLiteral("Vermelho"), std::nullopt},
-        {QString(), std::nullopt},
-    };
-    for (const auto& c : cases) {
-        LinkRig r;
-        r.link.StatusCor(c.colour);
-        EXPECT_EQ(r.view.dot, c.dot) << c.colour.toStdString();
-    }
+    EXPECT_EQ(r.p.session.isConnected(), connected);
+    EXPECT_EQ(r.line().isOpen(), connected);
+    EXPECT_EQ(r.p.session.pollTimer().isActive(), connected);
+    EXPECT_EQ(r.view.connectCaption,
+              connected ? QStringLiteral("Desconectar") : QStringLiteral("Conectar"));
+    EXPECT_EQ(r.view.statusText,
+              connected ? QStringLiteral("Conectado") : QStringLiteral("Desconectado"));
+    EXPECT_EQ(r.view.dot, connected ? StatusDot::Green : StatusDot::White);
+    if (ConsoleWindow* console = r.console())
+        EXPECT_EQ(console->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
+                  connected ? QStringLiteral("Parar") : QStringLiteral("Iniciar"));
 }
 
-TEST(Conectar, OpensTheChosenPortThenShowsTheConnectedState)
+QString waitingBlock(LinkRig& r)
+{
+    return QStringLiteral("\r\n\r\n") + r.p.program.TextFor(QStringLiteral("AguardandoDevice")) +
+           QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine();
+}
+
+TEST(ToggleConnection, OpensTheChosenPortAndShowsTheConnectedState)
 {
     LinkRig r;
     r.view.stateTag = [&r] { return r.state(); };
     r.connectTo(kUsbBox);
 
     EXPECT_EQ(r.line().openedPaths, QStringList{QStringLiteral("/dev/ttyUSB0")});
-    // The port is open before anything shows it, and the timer starts after the
-    // status text and before the dot.
-    EXPECT_EQ(r.view.calls, (QStringList{
-                                QStringLiteral("showConsole open=1 timer=0 connected=0"),
-                                QStringLiteral("caption:Desconectar open=1 timer=0 connected=0"),
-                                QStringLiteral("status:Conectado open=1 timer=0 connected=0"),
-                                QStringLiteral("dot:green open=1 timer=1 connected=0"),
-                            }));
-    EXPECT_EQ(r.p.state().connected, 1);
-    EXPECT_EQ(r.link.timerLoop().interval(), 300);
+    // Nothing shows the connected state before the port is open.
+    for (const QString& call : r.view.calls)
+        EXPECT_TRUE(call.contains(QStringLiteral("open=1"))) << call.toStdString();
+    expectShowsConnected(r, true);
+    EXPECT_EQ(r.p.session.pollTimer().interval(), 300);
     ASSERT_NE(r.console(), nullptr);
-    EXPECT_EQ(r.console()->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
-              QStringLiteral("Parar"));
     // The waiting block follows the usage text.
-    const QString usage = r.p.program.TextFor(QStringLiteral("InfoUsoConsole"));
-    EXPECT_EQ(r.console()->model().text(),
-              usage + QStringLiteral("\r\n\r\n") +
-                  r.p.program.TextFor(QStringLiteral("AguardandoDevice")) +
-                  QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine());
+    EXPECT_EQ(r.shownText(),
+              r.p.program.TextFor(QStringLiteral("InfoUsoConsole")) + waitingBlock(r));
     EXPECT_TRUE(r.dialogs().boxes.isEmpty());
     EXPECT_TRUE(r.dialogs().notices.isEmpty());
 }
 
-TEST(Conectar, WhileConnectedStopsTheTimerBeforeClosingThePort)
+TEST(ToggleConnection, WhileConnectedReadsWhatIsWaitingThenClosesThePort)
 {
     LinkRig r;
     r.connectTo(kUsbBox);
+    r.line().pending = "last words\n";
     QString atClose;
     r.line().onClose = [&r, &atClose] { atClose = r.state(); };
-    r.view.calls.clear();
-    r.view.stateTag = [&r] { return r.state(); };
 
-    r.link.Conectar();
+    r.link.toggleConnection();
 
-    EXPECT_EQ(atClose, QStringLiteral("open=1 timer=0 connected=1"));
+    EXPECT_EQ(atClose, QStringLiteral("open=1 timer=0"));
     EXPECT_EQ(r.line().closeCount, 1);
-    EXPECT_EQ(r.view.calls, (QStringList{
-                                QStringLiteral("caption:Conectar open=0 timer=0 connected=1"),
-                                QStringLiteral("status:Desconectado open=0 timer=0 connected=1"),
-                                QStringLiteral("dot:white open=0 timer=0 connected=1"),
-                            }));
-    EXPECT_EQ(r.p.state().connected, 0);
-    EXPECT_EQ(r.console()->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
-              QStringLiteral("Iniciar"));
+    expectShowsConnected(r, false);
+    EXPECT_EQ(r.p.session.log().bytes(), QByteArray("last words\n"));
 }
 
-TEST(Conectar, ClosesAnOpenPortWhateverTheListShowsNow)
+TEST(ToggleConnection, ClosesAnOpenPortWhateverTheListShowsNow)
 {
     // A refresh while connected may leave the list empty or showing "...";
     // the open port must still close, and no "no port" message appears.
@@ -93,77 +81,63 @@ TEST(Conectar, ClosesAnOpenPortWhateverTheListShowsNow)
         LinkRig r;
         r.connectTo(kUsbBox);
         r.view.editText = shown;
-        r.link.Conectar();
-        EXPECT_FALSE(r.line().isOpen()) << shown.toStdString();
-        EXPECT_EQ(r.p.state().connected, 0);
-        EXPECT_FALSE(r.link.timerLoop().isActive());
+        r.link.toggleConnection();
+        SCOPED_TRACE(shown.toStdString());
+        expectShowsConnected(r, false);
         EXPECT_TRUE(r.dialogs().boxes.isEmpty());
     }
 }
 
-TEST(Conectar, AfterTheConsoleWasClosedLoadsItAgain)
+TEST(ToggleConnection, AfterTheConsoleWasClosedLoadsItAgain)
 {
     LinkRig r;
     r.connectTo(kUsbBox);
     r.view.closeConsole();  // its unload disconnects
     EXPECT_FALSE(r.line().isOpen());
-    EXPECT_FALSE(r.p.state().consoleOpen);
     EXPECT_EQ(r.view.console(), nullptr);
-    r.view.calls.clear();
 
-    r.link.Conectar();
+    r.link.toggleConnection();
     ASSERT_NE(r.console(), nullptr);
-    EXPECT_TRUE(r.p.state().consoleOpen);
-    EXPECT_EQ(r.console()->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
-              QStringLiteral("Parar"));
-    // A fresh console: usage text and one waiting block.
-    EXPECT_EQ(r.console()->model().text(),
-              r.p.program.TextFor(QStringLiteral("InfoUsoConsole")) + QStringLiteral("\r\n\r\n") +
-                  r.p.program.TextFor(QStringLiteral("AguardandoDevice")) +
-                  QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine());
+    expectShowsConnected(r, true);
+    // Nothing was captured: usage text and one waiting block again.
+    EXPECT_EQ(r.shownText(),
+              r.p.program.TextFor(QStringLiteral("InfoUsoConsole")) + waitingBlock(r));
 }
 
-TEST(Conectar, EachConnectWithoutDeviceTextAddsAWaitingBlockUntilTheConsoleIsCleared)
+TEST(ToggleConnection, EachConnectWithoutDeviceTextAddsAWaitingBlockUntilTheConsoleIsCleared)
 {
     LinkRig r;
     r.connectTo(kUsbBox);
-    r.link.Conectar();
-    r.link.Conectar();
+    r.link.toggleConnection();
+    r.link.toggleConnection();
     const QString usage = r.p.program.TextFor(QStringLiteral("InfoUsoConsole"));
-    const QString block = QStringLiteral("\r\n\r\n") +
-                          r.p.program.TextFor(QStringLiteral("AguardandoDevice")) +
-                          QStringLiteral("\r\n\r\n") + TextCatalog::separatorLine();
-    EXPECT_EQ(r.console()->model().text(), usage + block + block);
+    EXPECT_EQ(r.shownText(), usage + waitingBlock(r) + waitingBlock(r));
 
-    r.link.Conectar();
-    r.console()->btLimpar_Click();
-    r.link.Conectar();
+    r.link.toggleConnection();
+    r.console()->clearCapture();
+    r.link.toggleConnection();
     EXPECT_TRUE(r.line().isOpen());
-    EXPECT_EQ(r.console()->model().text(), QString());
+    EXPECT_EQ(r.shownText(), QString());
 }
 
-TEST(Conectar, DisconnectWithTheConsoleClosedLeavesItClosed)
+TEST(ToggleConnection, AFailedLineShowsTheDisconnectedStateAndKeepsWhatCame)
 {
     LinkRig r;
     r.connectTo(kUsbBox);
-    r.p.state().consoleOpen = false;  // as after the console's own unload
-    Leitura* before = r.console();
-    r.view.calls.clear();
-    r.link.Conectar();
-    EXPECT_FALSE(r.view.calls.contains(QStringLiteral("showConsole")));
-    // btReset is left alone while ConsoleOpen is False.
-    EXPECT_EQ(before->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
-              QStringLiteral("Parar"));
+    r.line().pending = "before the pull";
+    r.line().fail();
+    expectShowsConnected(r, false);
+    EXPECT_EQ(r.p.session.log().bytes(), QByteArray("before the pull"));
+    EXPECT_TRUE(r.dialogs().boxes.isEmpty());
 }
 
-TEST(Conectar, RefusesWhenTheListNamesNoPort)
+TEST(ToggleConnection, RefusesWhenTheListNamesNoPort)
 {
     for (const QString& text : {QString(), QStringLiteral("..."), QStringLiteral("ttyS - Box")}) {
         SCOPED_TRACE(text.toStdString());
         LinkRig r;
         r.p.outside.serial.ports = {
             SerialPortEntry{QStringLiteral("ttyUSB3"), {}, true, 0x1a86, 0x7523}};
-        r.p.state().connected = 1;  // kept as it is
         int fillsWhenShown = -1;
         r.dialogs().onBox = [&r, &fillsWhenShown](const ShownBox&) {
             fillsWhenShown = r.view.fills;
@@ -177,7 +151,7 @@ TEST(Conectar, RefusesWhenTheListNamesNoPort)
         EXPECT_EQ(r.view.calls, (QStringList{QStringLiteral("fill"), QStringLiteral("focus")}));
         EXPECT_EQ(r.view.entries, QStringList{QStringLiteral("ttyUSB3 - Box")});
         EXPECT_TRUE(r.line().openedPaths.isEmpty());
-        EXPECT_EQ(r.p.state().connected, 1);
+        EXPECT_FALSE(r.p.session.isConnected());
     }
 }
 
@@ -191,20 +165,19 @@ struct OpenFailure {
 
 void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
-class ConectarOpenFailure : public ::testing::TestWithParam<OpenFailure> {};
+class OpenFailures : public ::testing::TestWithParam<OpenFailure> {};
 
-TEST_P(ConectarOpenFailure, ShowsItsMessageRefillsTheListAndStaysDisconnected)
+TEST_P(OpenFailures, ShowsItsMessageRefillsTheListAndStaysDisconnected)
 {
     const OpenFailure& c = GetParam();
     LinkRig r;
     r.accessFacts.inGroup = false;
     r.p.outside.serial.ports = {SerialPortEntry{QStringLiteral("ttyS0"), {}, false, 0, 0}};
     r.line().openResults.enqueue(c.result);
-    r.p.state().connected = 1;
     r.view.editText = kUsbBox;
     r.view.stateTag = [&r] { return r.state(); };
 
-    r.link.Conectar();
+    r.link.toggleConnection();
 
     if (!c.noticeTitle.isEmpty()) {
         ASSERT_EQ(r.dialogs().notices.size(), 1);
@@ -217,17 +190,17 @@ TEST_P(ConectarOpenFailure, ShowsItsMessageRefillsTheListAndStaysDisconnected)
         EXPECT_TRUE(r.dialogs().notices.isEmpty());
         EXPECT_TRUE(r.dialogs().boxes[0].text.startsWith(c.boxStart))
             << r.dialogs().boxes[0].text.toStdString();
-        EXPECT_EQ(r.dialogs().boxes[0].style, StyleCritical);
+        EXPECT_EQ(r.dialogs().boxes[0].style, MessageKind::Critical);
         EXPECT_EQ(r.dialogs().boxes[0].title, c.boxTitle);
     }
-    EXPECT_EQ(r.view.calls, QStringList{QStringLiteral("fill open=0 timer=0 connected=1")});
+    EXPECT_EQ(r.view.calls, QStringList{QStringLiteral("fill open=0 timer=0")});
     EXPECT_EQ(r.view.entries, QStringList{QStringLiteral("ttyS0")});
-    EXPECT_EQ(r.p.state().connected, 0);
+    EXPECT_FALSE(r.p.session.isConnected());
     EXPECT_EQ(r.view.console(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ErrorTable, ConectarOpenFailure,
+    ErrorTable, OpenFailures,
     ::testing::Values(
         OpenFailure{"in use",
                     {SerialOpenResult::InUse, QStringLiteral("Device or resource busy"), 2},
@@ -252,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "\"dialout\""),
                     QStringLiteral("Nº 2")}));
 
-TEST(Conectar, ForbiddenPortIsProbedByItsOwnPath)
+TEST(ToggleConnection, ForbiddenPortIsProbedByItsOwnPath)
 {
     LinkRig r;
     r.line().openResults.enqueue(
@@ -261,7 +234,7 @@ TEST(Conectar, ForbiddenPortIsProbedByItsOwnPath)
     EXPECT_EQ(r.probedPaths, QStringList{QStringLiteral("/dev/pts/9")});
 }
 
-TEST(ConectarOnWindows, OpensTheComPortOfTheListsDigits)
+TEST(ToggleConnectionOnWindows, OpensTheComPortOfTheListsDigits)
 {
     LinkRig r(LinkRig::windowsNaming());
     r.line().openResults.enqueue({SerialOpenResult::InUse, QStringLiteral("Access is denied."), 2});
@@ -271,18 +244,17 @@ TEST(ConectarOnWindows, OpensTheComPortOfTheListsDigits)
     EXPECT_TRUE(r.dialogs().notices[0].portuguese.contains(QStringLiteral("( 4 )")));
 }
 
-TEST(ConectarOnWindows, APortNumberBeyondSixteenBitsGivesTheGenericBox)
+TEST(ToggleConnectionOnWindows, APortNumberBeyondSixteenBitsGivesTheGenericBox)
 {
     LinkRig r(LinkRig::windowsNaming());
-    r.p.state().connected = 1;
     r.connectTo(QStringLiteral("40000"));
     EXPECT_TRUE(r.line().openedPaths.isEmpty());
     ASSERT_EQ(r.dialogs().boxes.size(), 1);
     EXPECT_EQ(r.dialogs().boxes[0].text, QStringLiteral("Overflow Nº: 6"));
-    EXPECT_EQ(r.dialogs().boxes[0].style, StyleCritical);
+    EXPECT_EQ(r.dialogs().boxes[0].style, MessageKind::Critical);
     EXPECT_EQ(r.dialogs().boxes[0].title, QStringLiteral("Nº 6"));
     EXPECT_EQ(r.view.fills, 1);
-    EXPECT_EQ(r.p.state().connected, 0);
+    EXPECT_FALSE(r.p.session.isConnected());
 }
 
 TEST(ListSerialPorts, ShowsTheEntriesBeforeTheErrorBox)
@@ -295,12 +267,12 @@ TEST(ListSerialPorts, ShowsTheEntriesBeforeTheErrorBox)
     r.dialogs().onBox = [&r, &entriesWhenShown](const ShownBox&) {
         entriesWhenShown = r.view.entries;
     };
-    r.link.ListSerialPorts();
+    r.link.listSerialPorts();
     EXPECT_EQ(entriesWhenShown, QStringList{QStringLiteral("4 - Box")});
     EXPECT_EQ(r.view.selected, -1);
     EXPECT_TRUE(r.view.editText.isEmpty());
     ASSERT_EQ(r.dialogs().boxes.size(), 1);
-    EXPECT_EQ(r.dialogs().boxes[0].style, StyleCritical);
+    EXPECT_EQ(r.dialogs().boxes[0].style, MessageKind::Critical);
     EXPECT_EQ(r.dialogs().boxes[0].title, QStringLiteral("Nº 13"));
 }
 
@@ -312,13 +284,13 @@ TEST(RefreshPicture, PressShowsProgressReleaseUndoesTheBorderClickRefills)
         SerialPortEntry{QStringLiteral("ttyUSB1"), {}, true, 0x1a86, 0x5523}};
     r.view.editText = QStringLiteral("ttyUSB0");
 
-    r.link.imgAtualizarPortas_MouseDown();
+    r.link.refreshPicturePressed();
     EXPECT_TRUE(r.view.refreshBorder);
     EXPECT_EQ(r.view.editText, QStringLiteral("..."));
-    r.link.imgAtualizarPortas_MouseUp();
+    r.link.refreshPictureReleased();
     EXPECT_FALSE(r.view.refreshBorder);
     EXPECT_EQ(r.view.editText, QStringLiteral("..."));  // until the fill empties the list
-    r.link.imgAtualizarPortas_Click();
+    r.link.refreshPictureClicked();
     EXPECT_EQ(r.view.calls, (QStringList{QStringLiteral("border:on"), QStringLiteral("edit:..."),
                                          QStringLiteral("border:off"), QStringLiteral("fill")}));
     EXPECT_EQ(r.view.entries,

@@ -1,12 +1,10 @@
-// The receive loop: what each poll of TimerLoop does with the bytes waiting on
-// the line, and what happens when the line fails.
+// The receive loop as the console shows it: what each poll does with the bytes
+// waiting on the line, and what happens when the line fails.
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QPlainTextEdit>
 
 #include "LinkRig.h"
-#include "console/ConsoleView.h"
 #include "console/ConsoleView.h"
 
 namespace qv::test {
@@ -24,9 +22,9 @@ protected:
     void receive(const QByteArray& bytes)
     {
         r.line().pending += bytes;
-        r.link.TimerLoop_Timer();
+        r.p.session.onPollTimer();
     }
-    QString text() { return r.console()->model().text(); }
+    QString text() { return r.shownText(); }
     bool videoPanelShown()
     {
         return !r.console()->findChild<QLabel*>(QStringLiteral("PictureYoutube"))->isHidden();
@@ -42,13 +40,14 @@ protected:
 TEST_F(ReceiveLoop, FirstChunkReplacesUsageAndWaitingTextsLaterChunksAppend)
 {
     ASSERT_TRUE(videoPanelShown());
-    ASSERT_TRUE(r.p.state().clearOnFirstData);
+    ASSERT_TRUE(r.p.session.log().introShown());
     receive("abc\ndef");
-    EXPECT_EQ(text(), QStringLiteral("abc\r\ndef"));
-    EXPECT_FALSE(r.p.state().clearOnFirstData);
+    EXPECT_EQ(text(), QStringLiteral("abc\ndef"));
+    EXPECT_FALSE(r.p.session.log().introShown());
     EXPECT_FALSE(videoPanelShown());
     receive("ghi\r\n");
-    EXPECT_EQ(text(), QStringLiteral("abc\r\ndefghi\r\r\n"));  // a CR LF device gives CR CR LF
+    EXPECT_EQ(text(), QStringLiteral("abc\ndefghi\r\n"));
+    EXPECT_EQ(view()->toPlainText(), QStringLiteral("abc\ndefghi\n"));
     EXPECT_EQ(view()->caretPosition(), view()->toPlainText().size());
 }
 
@@ -57,10 +56,10 @@ TEST_F(ReceiveLoop, AnEmptyReadChangesNothing)
     const QString before = text();
     view()->setCaretPosition(0);
 
-    r.link.TimerLoop_Timer();
+    r.p.session.onPollTimer();
 
     EXPECT_EQ(text(), before);
-    EXPECT_TRUE(r.p.state().clearOnFirstData);
+    EXPECT_TRUE(r.p.session.log().introShown());
     EXPECT_TRUE(videoPanelShown());
     EXPECT_EQ(view()->caretPosition(), 0);
 }
@@ -71,26 +70,26 @@ TEST_F(ReceiveLoop, ACharacterSplitBetweenTwoReadsArrivesWhole)
     const int split = degree.indexOf('\xc2') + 1;  // inside the two bytes of the sign
     receive(degree.left(split));
     receive(degree.mid(split));
-    EXPECT_EQ(text(), QStringLiteral("41.5°C\r\n"));
+    EXPECT_EQ(text(), QStringLiteral("41.5°C\n"));
 }
 
 TEST_F(ReceiveLoop, ReconnectingDoesNotClearAgain)
 {
     receive("first\n");
-    r.link.Conectar();  // off
-    r.link.Conectar();  // on again
+    r.link.toggleConnection();  // off
+    r.link.toggleConnection();  // on again
     ASSERT_TRUE(r.line().isOpen());
     receive("second\n");
-    EXPECT_EQ(text(), QStringLiteral("first\r\nsecond\r\n"));
+    EXPECT_EQ(text(), QStringLiteral("first\nsecond\n"));
 }
 
 TEST_F(ReceiveLoop, DisconnectKeepsWhatArrivedSinceTheLastPoll)
 {
     receive("boot\n");
     r.line().pending = "last line\n";
-    r.link.Conectar();
+    r.link.toggleConnection();
     EXPECT_FALSE(r.line().isOpen());
-    EXPECT_EQ(text(), QStringLiteral("boot\r\nlast line\r\n"));
+    EXPECT_EQ(text(), QStringLiteral("boot\nlast line\n"));
 }
 
 TEST_F(ReceiveLoop, APulledCableKeepsTheBufferedBytesAndDisconnectsQuietly)
@@ -100,9 +99,9 @@ TEST_F(ReceiveLoop, APulledCableKeepsTheBufferedBytesAndDisconnectsQuietly)
     r.line().fail();  // the first error of the line, between two polls
 
     EXPECT_FALSE(r.line().isOpen());
-    EXPECT_EQ(text(), QStringLiteral("kernel panic\r\ntail of the report\r\n"));
-    EXPECT_EQ(r.p.state().connected, 0);
-    EXPECT_FALSE(r.link.timerLoop().isActive());
+    EXPECT_EQ(text(), QStringLiteral("kernel panic\ntail of the report\n"));
+    EXPECT_FALSE(r.p.session.isConnected());
+    EXPECT_FALSE(r.p.session.pollTimer().isActive());
     EXPECT_EQ(r.view.connectCaption, QStringLiteral("Conectar"));
     EXPECT_EQ(r.view.statusText, QStringLiteral("Desconectado"));
     EXPECT_EQ(r.view.dot, StatusDot::White);
@@ -120,18 +119,36 @@ TEST_F(ReceiveLoop, FailureSeenByAPollDisconnects)
     r.line().fail();
     r.line().blockSignals(false);
     r.line().pending = "x";
-    r.link.TimerLoop_Timer();
+    r.p.session.onPollTimer();
     EXPECT_FALSE(r.line().isOpen());
     EXPECT_EQ(text(), QStringLiteral("x"));
-    EXPECT_EQ(r.p.state().connected, 0);
+    EXPECT_FALSE(r.p.session.isConnected());
     EXPECT_TRUE(r.dialogs().boxes.isEmpty());
 }
 
-TEST_F(ReceiveLoop, ControlCharactersPassUnchanged)
+TEST_F(ReceiveLoop, ControlCharactersShowAsPicturesAndAreSavedAsSent)
 {
-    // Nothing is filtered: NUL and BEL stay; only LF gains its CR.
+    // Nothing is filtered: NUL and BEL show as their pictures, the log keeps them.
     receive(QByteArray("a\0b\x07\n", 5));
-    EXPECT_EQ(text(), QString::fromLatin1("a\0b\x07\r\n", 6));
+    EXPECT_EQ(text(), QStringLiteral("a\u2400b\u2407\n"));
+    EXPECT_EQ(r.p.session.log().bytes(), QByteArray("a\0b\x07\n", 5));
+}
+
+TEST_F(ReceiveLoop, AConsoleOpenedAgainShowsTheCaptureTheSessionHolds)
+{
+    receive("boot log\n");
+    r.view.closeConsole();  // as a language change does: the line closes
+    EXPECT_FALSE(r.line().isOpen());
+    r.view.showConsole();
+    ASSERT_NE(r.console(), nullptr);
+    EXPECT_EQ(text(), QStringLiteral("boot log\n"));
+    EXPECT_FALSE(videoPanelShown());
+    // Clean empties it as before; the next console then shows the usage text.
+    r.console()->clearCapture();
+    EXPECT_EQ(text(), QString());
+    r.view.closeConsole();
+    r.view.showConsole();
+    EXPECT_EQ(text(), r.p.program.TextFor(QStringLiteral("InfoUsoConsole")));
 }
 
 }  // namespace

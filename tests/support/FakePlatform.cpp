@@ -5,12 +5,13 @@
 
 namespace qv::test {
 
-int FakeDialogs::messageBox(const QString& text, int style, const QString& title)
+MessageAnswer FakeDialogs::messageBox(const QString& text, MessageKind style, const QString& title)
 {
     boxes.append(ShownBox{text, style, title});
     if (onBox) onBox(boxes.last());
-    if (style == StyleYesNoQuestion) return answers.isEmpty() ? AnswerNo : answers.dequeue();
-    return AnswerOk;
+    if (style == MessageKind::Question)
+        return answers.isEmpty() ? MessageAnswer::No : answers.dequeue();
+    return MessageAnswer::Ok;
 }
 
 void FakeDialogs::notice(const QString& title, const QString& portuguese, const QString& english,
@@ -46,8 +47,7 @@ SerialOpenResult FakeSerialLine::open(const QString& portPath)
 void FakeSerialLine::close()
 {
     ++closeCount;
-    if (onClose)
-        onClose();
+    if (onClose) onClose();
     m_open = false;
 }
 

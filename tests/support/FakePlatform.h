@@ -14,14 +14,15 @@
 #include <map>
 #include <memory>
 
-#include "system/Program.h"
+#include "capture/CaptureSession.h"
 #include "system/Platform.h"
+#include "system/Program.h"
 
 namespace qv::test {
 
 struct ShownBox {
     QString text;
-    int style = 0;
+    MessageKind style = MessageKind::Plain;
     QString title;
 };
 
@@ -34,12 +35,12 @@ struct ShownNotice {
 
 class FakeDialogs : public Dialogs {
 public:
-    int messageBox(const QString& text, int style, const QString& title) override;
+    MessageAnswer messageBox(const QString& text, MessageKind style, const QString& title) override;
     void notice(const QString& title, const QString& portuguese, const QString& english,
                 const QString& spanish) override;
 
     // Answers for Yes/No boxes, in order; when empty, Yes/No boxes answer No.
-    QQueue<int> answers;
+    QQueue<MessageAnswer> answers;
     QList<ShownBox> boxes;
     QList<ShownNotice> notices;
     // Runs while a box is "open", to look at the program's state at that moment.
@@ -161,6 +162,8 @@ struct FakeProgram {
     void allowStartup();
     FakePlatform outside;
     Program program;
+    // The capture session over the fake serial line, as the program makes one.
+    CaptureSession session{outside.serial.fakeLine};
     AppState& state() { return program.state; }
 };
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "main/Twips.h"
 #include "dialogs/LanguageWindow.h"
+#include "main/Twips.h"
 #include "support/FakePlatform.h"
 
 namespace qv {
@@ -29,12 +29,13 @@ class RecordingHost : public LanguageWindowHost {
 public:
     explicit RecordingHost(test::FakeProgram& fake) : m_fake(fake) {}
 
+    bool consoleLoaded() const override { return consoleOpen; }
     void unloadConsole() override
     {
         record(QStringLiteral("unloadConsole"));
-        m_fake.state().consoleOpen = false;  // as the console's own unload does
+        consoleOpen = false;  // as the console's own unload does
     }
-    void Traducao_Form() override { record(QStringLiteral("Traducao_Form")); }
+    void retranslate() override { record(QStringLiteral("retranslate")); }
     void enableLinkTimer() override { record(QStringLiteral("enableLinkTimer")); }
     QSize mainWindowOuterSize() const override { return outerSize; }
 
@@ -53,6 +54,7 @@ public:
 
     LanguageWindow* window = nullptr;
     QSize outerSize{1324, 700};
+    bool consoleOpen = false;
     QList<HostCall> calls;
 
 private:
@@ -61,7 +63,7 @@ private:
         HostCall call;
         call.name = name;
         call.languageId = m_fake.state().languageId;
-        call.consoleOpen = m_fake.state().consoleOpen;
+        call.consoleOpen = consoleOpen;
         if (window) {
             call.windowTitle = window->windowTitle();
             call.portugueseCaption = window->btIdioma(1)->text();
@@ -130,7 +132,7 @@ TEST_F(LanguageWindowTest, AnyOtherLanguageValueLeavesTheMarkWhereItIs)
     ASSERT_EQ(before, px(1320));
     for (int outside : {0, 4, 255}) {
         fake.state().languageId = static_cast<std::uint8_t>(outside);
-        window->MarkCurrentLanguage();
+        window->markCurrentLanguage();
         EXPECT_EQ(window->lbFundoIdioma()->y(), before) << "language value " << outside;
         EXPECT_FALSE(LanguageWindow::markingTop(outside).has_value());
     }
@@ -188,7 +190,7 @@ TEST_P(ChoiceTest, AClickRunsEveryStepInOrder)
     const ChoiceCase& c = GetParam();
     const QByteArray oldFile = " " + QByteArray::number(c.from) + " \r\n";
     writeLanguageFile(oldFile);
-    fake.state().consoleOpen = c.consoleOpen;
+    host.consoleOpen = c.consoleOpen;
     open(c.from);
     window->show();
     const QString oldTitle = window->windowTitle();
@@ -198,7 +200,7 @@ TEST_P(ChoiceTest, AClickRunsEveryStepInOrder)
 
     QStringList expected;
     if (c.consoleOpen) expected << QStringLiteral("unloadConsole");
-    expected << QStringLiteral("Traducao_Form") << QStringLiteral("enableLinkTimer");
+    expected << QStringLiteral("retranslate") << QStringLiteral("enableLinkTimer");
     ASSERT_EQ(host.names(), expected);
 
     // 1. The console goes first, while everything is still in the old language.
@@ -210,7 +212,7 @@ TEST_P(ChoiceTest, AClickRunsEveryStepInOrder)
     }
     // 2.-5. The language is set, this window relabelled and marked, then the main window
     // relabels -- all before the file is touched.
-    const HostCall* relabel = host.find(QStringLiteral("Traducao_Form"));
+    const HostCall* relabel = host.find(QStringLiteral("retranslate"));
     EXPECT_EQ(relabel->languageId, c.to);
     EXPECT_FALSE(relabel->consoleOpen);
     EXPECT_EQ(relabel->windowTitle, QString::fromUtf8(c.newTitle));
@@ -242,11 +244,11 @@ TEST_F(LanguageWindowTest, ClickingTheCurrentLanguageRewritesAMissingOrDamagedFi
     for (const QByteArray& before : {QByteArray(), QByteArray("garbage\r\n")}) {
         QFile::remove(fake.program.languageSetting.path());
         if (!before.isEmpty()) writeLanguageFile(before);
-        fake.state().consoleOpen = true;
+        host.consoleOpen = true;
         open(3);
-        window->btIdioma_Click(3);
+        window->chooseLanguage(3);
         EXPECT_EQ(host.names(),
-                  (QStringList{QStringLiteral("unloadConsole"), QStringLiteral("Traducao_Form"),
+                  (QStringList{QStringLiteral("unloadConsole"), QStringLiteral("retranslate"),
                                QStringLiteral("enableLinkTimer")}));
         QFile file(fake.program.languageSetting.path());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -24,12 +24,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "main/MainWindow.h"
-#include "system/Program.h"
-#include "dialogs/LanguageWindow.h"
+#include "capture/CaptureSession.h"
 #include "dialogs/AboutWindow.h"
 #include "dialogs/ComponentCheck.h"
+#include "dialogs/LanguageWindow.h"
 #include "dialogs/NoticeWindow.h"
+#include "main/MainWindow.h"
+#include "system/Program.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ struct Notice {
 
 class QuietDialogs : public Dialogs {
 public:
-    int messageBox(const QString& text, int, const QString&) override
+    MessageAnswer messageBox(const QString& text, MessageKind, const QString&) override
     {
         std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-        return AnswerNo;
+        return MessageAnswer::No;
     }
     void notice(const QString& title, const QString& portuguese, const QString& english,
                 const QString& spanish) override
@@ -174,8 +175,9 @@ private:
 
 class ToolLanguageHost : public LanguageWindowHost {
 public:
+    bool consoleLoaded() const override { return false; }
     void unloadConsole() override {}
-    void Traducao_Form() override {}
+    void retranslate() override {}
     void enableLinkTimer() override {}
     QSize mainWindowOuterSize() const override { return {1324, 700}; }
 };
@@ -338,7 +340,8 @@ int main(int argc, char* argv[])
 
         // The main window as it starts, with its console; then the console opened again
         // once the link list has come, which shows its video panel.
-        auto main = std::make_unique<MainWindow>(program);
+        CaptureSession session(world.platform().serial.line());
+        auto main = std::make_unique<MainWindow>(program, session);
         main->showAndLoad();
         settle(700);
         renderer.save(main.get(), QStringLiteral("main"), language.code);

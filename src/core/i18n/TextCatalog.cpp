@@ -4,8 +4,8 @@
 #include <array>
 
 #include "system/AppState.h"
-#include "system/Settings.h"
 #include "system/Dialogs.h"
+#include "system/Settings.h"
 
 namespace qv {
 
@@ -90,6 +90,10 @@ const Entry kEntries[] = {
     {"AguardandoDevice",
      {"  AGUARDANDO O DISPOSITIVO...", "  WAITING FOR DEVICE...",
       "  ESPERANDO POR EL DISPOSITIVO..."}},
+    // The program's own texts, beyond the catalogue it started with.
+    {"FalhaSalvar",
+     {"Não foi possível salvar o arquivo de log em:", "Could not save the log file to:",
+      "No fue posible guardar el archivo de log en:"}},
     {"InfoUsoVideo",
      {"Vídeo demonstrativo no Youtube! Clique Aqui", "Demo video on Youtube! Click Here",
       "Vídeo de demostración en Youtube! Haga Clic Aquí"}},
@@ -197,7 +201,8 @@ QString TextCatalog::TextFor(const QString& key) const
 {
     const Entry* entry = index().value(key, nullptr);
     if (!entry) {
-        m_dialogs.messageBox(key + QStringLiteral(" NÃO LOCALIZADO"), StylePlain, programTitle());
+        m_dialogs.messageBox(key + QStringLiteral(" NÃO LOCALIZADO"), MessageKind::Plain,
+                             programTitle());
         return QStringLiteral("NÃO LOCALIZADO");
     }
     const int language = m_state.languageId;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "system/Program.h"
 #include "online/AnswerParsers.h"
 #include "online/OpenLink.h"
 #include "online/ServiceRequests.h"
+#include "system/Program.h"
 
 namespace qv {
 
@@ -71,7 +71,7 @@ bool CheckService(Program& program)
         const QString notice = program.TextFor(QStringLiteral("MANUTENCAO_SERVER"));
         if (const std::optional<QString> text = LoadServerTexts(program, 2))
             dialogs.messageBox(notice + *text + kCrLfCrLf + status.maintenancePage,
-                               StyleInformation, title);
+                               MessageKind::Information, title);
         OpenLink(program, status.maintenancePage);
         return endProgram(program);
     }
@@ -84,7 +84,7 @@ bool CheckService(Program& program)
         if (const std::optional<QString> text = LoadServerTexts(program, 1))
             dialogs.messageBox(
                 kTwoSpaces + notice + *text + kCrLfCrLf + kTwoSpaces + status.updatePage,
-                StyleInformation, title);
+                MessageKind::Information, title);
         OpenLink(program, status.updatePage);
         return endProgram(program);
     }
@@ -93,8 +93,8 @@ bool CheckService(Program& program)
         const QString question = program.TextFor(QStringLiteral("Atualização disponivel"));
         const std::optional<QString> text = LoadServerTexts(program, 1);
         if (!text) return true;  // as if the user had declined
-        if (dialogs.messageBox(kTwoSpaces + question + *text, StyleYesNoQuestion, title) ==
-            AnswerNo)
+        if (dialogs.messageBox(kTwoSpaces + question + *text, MessageKind::Question, title) ==
+            MessageAnswer::No)
             return true;
         OpenLink(program, status.updatePage);
         return endProgram(program);

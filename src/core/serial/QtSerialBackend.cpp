@@ -58,6 +58,7 @@ SerialOpenResult QtSerialLine::open(const QString& portPath)
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_errorText.clear();
     m_opening = true;
     const bool ok = m_port.open(QIODevice::ReadOnly);
     m_opening = false;
@@ -86,6 +87,7 @@ void QtSerialLine::onError(QSerialPort::SerialPortError error)
     // from open()'s result instead.
     if (error == QSerialPort::NoError || m_opening || !m_port.isOpen() || m_failed) return;
     m_failed = true;
+    m_errorText = m_port.errorString();
     Q_EMIT failed();
 }
 

@@ -15,6 +15,7 @@ public:
     void close() override;
     QByteArray readAll() override;
     bool hasFailed() const override;
+    QString errorText() const override { return m_errorText; }
 
     // Sorts an open() failure into the outcomes the program tells apart, by the
     // rules of Windows or of the other systems.
@@ -33,6 +34,7 @@ private:
     QSerialPort m_port;
     bool m_opening = false;
     bool m_failed = false;
+    QString m_errorText;
 };
 
 class QtSerialBackend : public SerialBackend {

@@ -36,6 +36,8 @@ public:
     virtual QByteArray readAll() = 0;
     // True once the line reported an error other than "no error" since it was opened.
     virtual bool hasFailed() const = 0;
+    // The system's description of the failure, once the line has failed.
+    virtual QString errorText() const { return QString(); }
 
 Q_SIGNALS:
     // Emitted once, at the first real error after opening (a pulled cable, say).

@@ -7,15 +7,13 @@
 
 namespace qv {
 
-// The program-wide state. One instance lives for the whole run; every part
-// reads and writes its fields directly, all on the GUI thread.
+// What is truly program-wide: the language, the version, the service's day and
+// the link list. One instance lives for the whole run, on the GUI thread. The
+// state of a window or of the serial line is asked of the object that owns it.
 struct AppState {
-    QString appVersion;             // "2.0", set at start-up before the online checks
-    std::uint8_t languageId = 0;    // 1 Portuguese, 2 English, 3 Spanish
-    bool consoleOpen = false;       // the console window is loaded
-    bool clearOnFirstData = false;  // the next received chunk first clears the console
-    std::uint8_t connected = 0;     // 1 while the serial port is open
-    QString serverDay;              // the service's day of the month, from the start-up check
+    QString appVersion;           // "2.0", set at start-up before the online checks
+    std::uint8_t languageId = 0;  // 1 Portuguese, 2 English, 3 Spanish
+    QString serverDay;            // the service's day of the month, from the start-up check
     // Clock::monotonicMs() when serverDay was taken; nothing until then.
     std::optional<qint64> serverDayTakenMs;
 

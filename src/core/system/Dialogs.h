@@ -4,18 +4,20 @@
 
 namespace qv {
 
-// Message box styles and answers, with the values the rest of the program uses.
-enum MessageStyle : int {
-    StylePlain = 0,           // OK button, no icon
-    StyleCritical = 16,       // OK button, critical (stop) icon
-    StyleYesNoQuestion = 36,  // Yes and No buttons, question icon
-    StyleInformation = 64,    // OK button, information icon
+// What a message box looks like and which buttons it has. The values are the
+// classic message-box style numbers, which the catalogue's texts were written for.
+enum class MessageKind : int {
+    Plain = 0,         // OK button, no icon
+    Critical = 16,     // OK button, critical (stop) icon
+    Question = 36,     // Yes and No buttons, question icon
+    Information = 64,  // OK button, information icon
 };
 
-enum MessageAnswer : int {
-    AnswerOk = 1,
-    AnswerYes = 6,
-    AnswerNo = 7,
+// The button that closed a message box.
+enum class MessageAnswer : int {
+    Ok = 1,
+    Yes = 6,
+    No = 7,
 };
 
 // Every modal box the program shows goes through here.
@@ -23,7 +25,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Shows a modal box and returns the answer. An empty title shows the program's title.
-    virtual int messageBox(const QString& text, int style, const QString& title) = 0;
+    virtual MessageAnswer messageBox(const QString& text, MessageKind kind,
+                                     const QString& title) = 0;
     // The three-language notice window: one text per language, shown modally.
     virtual void notice(const QString& title, const QString& portuguese, const QString& english,
                         const QString& spanish) = 0;

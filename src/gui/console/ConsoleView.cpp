@@ -19,19 +19,18 @@
 
 #include "capture/ConsoleText.h"
 #include "console/ConsoleViewAccessible.h"
-#include "console/PlainConsoleView.h"
 
 namespace qv {
 
 namespace {
-
-ConsoleViewKind g_viewKind = ConsoleViewKind::Indexed;
 
 // Accessibility events carry the text they report; a larger change is
 // reported without it (readers ask for the text they want).
 constexpr qint64 kAccessibleEventText = qint64(1) << 20;
 // Lines are laid out on one line of this width: no wrapping.
 constexpr qreal kNoWrapWidth = 4.0e6;
+// Pixel widths beyond this are not scrolled to (the scroll bar counts in int).
+constexpr qreal kMaxContentWidth = 1.0e9;
 // Reading around a position for word moves stays within this many characters.
 constexpr qint64 kWordWindow = 4096;
 // Long lines whose piece starts are kept; more than this and all are forgotten.
@@ -60,30 +59,19 @@ QString consoleDisplayText(const QString& text)
     return shown;
 }
 
-void setConsoleViewKind(ConsoleViewKind kind) { g_viewKind = kind; }
-
-ConsoleViewKind consoleViewKind() { return g_viewKind; }
-
-QPlainTextEdit* createConsoleView(const ConsoleText& model, QWidget* parent)
-{
-    if (g_viewKind == ConsoleViewKind::PlainTextEdit) return new PlainConsoleView(model, parent);
-    return new ConsoleView(model, parent);
-}
-
 ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
-    : QPlainTextEdit(parent),
+    : QAbstractScrollArea(parent),
       m_model(model),
       m_vbar(new QScrollBar(Qt::Vertical, this)),
       m_hbar(new QScrollBar(Qt::Horizontal, this)),
       m_corner(new QWidget(this))
 {
     installConsoleViewAccessibility();
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setUndoRedoEnabled(false);
-    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->setCursor(Qt::IBeamCursor);
     setAcceptDrops(false);
-    // The view's own bars: the base class would size its bars to its empty document.
+    // The view's own bars: a line count for the vertical one is wider than an int holds.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_vbar->setObjectName(QStringLiteral("consoleLines"));
@@ -286,7 +274,9 @@ int ConsoleView::contentWidth() const
         m_measuredLongest = longest;
         m_measuredLength = length;
     }
-    return static_cast<int>(std::ceil(std::max(m_longestWidth, m_widestSeen))) + 2 * kMargin + 1;
+    // A line of tens of MB, zoomed in, is wider than an int counts: the range stops short.
+    const qreal widest = std::min<qreal>(std::max(m_longestWidth, m_widestSeen), kMaxContentWidth);
+    return static_cast<int>(std::ceil(widest)) + 2 * kMargin + 1;
 }
 
 void ConsoleView::noteWidth(qreal width)
@@ -637,7 +627,7 @@ void ConsoleView::caretMoved(qint64 oldCaret, qint64 oldAnchor)
     const bool moved = std::min(oldCaret, oldAnchor) != selectionStart() ||
                        std::max(oldCaret, oldAnchor) != selectionEnd();
     if (moved && (hadSelection || hasSelection())) {
-        Q_EMIT QPlainTextEdit::selectionChanged();
+        Q_EMIT selectionChanged();
         if (hadSelection != hasSelection()) Q_EMIT copyAvailable(hasSelection());
         if (QAccessible::isActive()) {
             QAccessibleTextSelectionEvent changed(this, toInt(selectionStart()),
@@ -818,7 +808,7 @@ bool ConsoleView::event(QEvent* event)
             return true;
         }
     }
-    return QPlainTextEdit::event(event);
+    return QAbstractScrollArea::event(event);
 }
 
 void ConsoleView::keyPressEvent(QKeyEvent* event)
@@ -946,19 +936,19 @@ void ConsoleView::timerEvent(QTimerEvent* event)
         dragTo(m_dragPoint);
         return;
     }
-    QPlainTextEdit::timerEvent(event);
+    QAbstractScrollArea::timerEvent(event);
 }
 
 void ConsoleView::resizeEvent(QResizeEvent* event)
 {
-    QPlainTextEdit::resizeEvent(event);
+    QAbstractScrollArea::resizeEvent(event);
     layoutScrollBars();
     updateScrollBars();
 }
 
 void ConsoleView::changeEvent(QEvent* event)
 {
-    QPlainTextEdit::changeEvent(event);
+    QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fontChanged();
     else if (event->type() == QEvent::StyleChange)

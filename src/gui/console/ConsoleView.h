@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QHash>
-#include <QPlainTextEdit>
 #include <QPoint>
 #include <QRawFont>
 #include <QString>
@@ -36,22 +36,16 @@ QString consoleDisplayText(const QString& text);
 // both scroll bars are always shown. The vertical bar counts lines, the
 // horizontal one pixels.
 //
-// It is a QPlainTextEdit so that code looking for the console's text box (its
-// font for the zoom buttons, its palette, its wrap mode) finds one; the
-// QPlainTextEdit's own document stays empty and is never drawn, and its
-// textCursor() and toPlainText() seen through a QPlainTextEdit pointer say
-// nothing about the console. Use this class's caret, selection and text.
-//
 // Positions are shown positions (see ConsoleStore): CRs do not count and each
 // line break counts one. A copy puts the shown text on the clipboard, each line
 // break a single LF, as the accessibility interface reads it.
-class ConsoleView : public QPlainTextEdit {
+class ConsoleView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // Lines longer than this are laid out in pieces of this many characters, so
     // that a line without end costs no more to draw than the pieces on screen.
     static constexpr qint64 kPieceLength = 4096;
-    // Space around the text, as QPlainTextEdit's document margin.
+    // Space around the text, as Qt's text boxes leave.
     static constexpr int kMargin = 4;
 
     explicit ConsoleView(const ConsoleText& model, QWidget* parent = nullptr);
@@ -94,6 +88,11 @@ public:
     qint64 positionAt(const QPoint& point) const;
     // The box of the character at `position` (a narrow box at a line's end).
     QRect characterRect(qint64 position) const;
+
+Q_SIGNALS:
+    void selectionChanged();
+    void cursorPositionChanged();
+    void copyAvailable(bool available);
 
 protected:
     bool event(QEvent* event) override;
@@ -203,13 +202,5 @@ private:
     bool m_dragging = false;
     bool m_updatingBars = false;
 };
-
-// Which widget Leitura puts up as `txtConsole`. Only the side-by-side
-// measurements choose the plain one (a QPlainTextEdit holding a copy of all the
-// text, as the console once was); the program always uses ConsoleView.
-enum class ConsoleViewKind { Indexed, PlainTextEdit };
-void setConsoleViewKind(ConsoleViewKind kind);
-ConsoleViewKind consoleViewKind();
-QPlainTextEdit* createConsoleView(const ConsoleText& model, QWidget* parent);
 
 }  // namespace qv

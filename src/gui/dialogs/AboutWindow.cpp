@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <QPalette>
 
-#include "system/Program.h"
-#include "main/Twips.h"
 #include "dialogs/ClickableLabel.h"
 #include "dialogs/ComponentCheck.h"
-#include "pictures/Pictures.h"
 #include "dialogs/Placement.h"
+#include "main/Twips.h"
+#include "pictures/Pictures.h"
+#include "system/Program.h"
 
 namespace qv {
 
@@ -131,13 +131,13 @@ AboutWindow::AboutWindow(const Program& program, const QString& title, OpenLink 
     m_lbOCX->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     const SystemComponentFiles systemFiles;
-    Form_Load(title, mainWindowOuterSize, componentFiles ? *componentFiles : systemFiles);
+    load(title, mainWindowOuterSize, componentFiles ? *componentFiles : systemFiles);
 }
 
 AboutWindow::~AboutWindow() = default;
 
-void AboutWindow::Form_Load(const QString& title, const QSize& mainWindowOuterSize,
-                            const ComponentFiles& componentFiles)
+void AboutWindow::load(const QString& title, const QSize& mainWindowOuterSize,
+                       const ComponentFiles& componentFiles)
 {
     move(placeAgainstMainWindow(mainWindowOuterSize, frameGeometry().size(), kAboutWindowRaise));
     m_lbVersao->setText(m_program.TextFor(QStringLiteral("Versão")) + QLatin1Char(' ') +

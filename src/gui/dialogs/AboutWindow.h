@@ -49,8 +49,8 @@ public:
     void linkIns_Click();
 
 private:
-    void Form_Load(const QString& title, const QSize& mainWindowOuterSize,
-                   const ComponentFiles& componentFiles);
+    void load(const QString& title, const QSize& mainWindowOuterSize,
+              const ComponentFiles& componentFiles);
     void open(int linkNumber) const;
 
     const Program& m_program;

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "system/Program.h"
+#include "dialogs/Placement.h"
 #include "main/Twips.h"
 #include "pictures/Pictures.h"
-#include "dialogs/Placement.h"
+#include "system/Program.h"
 
 namespace qv {
 
@@ -67,11 +67,11 @@ LanguageWindow::LanguageWindow(Program& program, LanguageWindowHost& host, QWidg
         button->setFont(Pictures::tahoma(8.25));
         button->setCursor(Qt::PointingHandCursor);
         const int index = i + 1;
-        connect(button, &QPushButton::clicked, this, [this, index] { btIdioma_Click(index); });
+        connect(button, &QPushButton::clicked, this, [this, index] { chooseLanguage(index); });
         m_buttons[i] = button;
     }
 
-    Form_Load();
+    load();
 }
 
 LanguageWindow::~LanguageWindow() = default;
@@ -96,11 +96,11 @@ std::optional<int> LanguageWindow::markingTop(int language)
     }
 }
 
-void LanguageWindow::Form_Load()
+void LanguageWindow::load()
 {
-    PlaceLanguageWindow();
+    placeWindow();
     applyTexts();
-    MarkCurrentLanguage();
+    markCurrentLanguage();
 }
 
 void LanguageWindow::applyTexts()
@@ -111,26 +111,26 @@ void LanguageWindow::applyTexts()
         m_buttons[i]->setText(m_program.TextFor(QString::fromUtf8(kRows[i].key)));
 }
 
-void LanguageWindow::PlaceLanguageWindow()
+void LanguageWindow::placeWindow()
 {
     move(placeAgainstMainWindow(m_host.mainWindowOuterSize(), frameGeometry().size(),
                                 kLanguageWindowRaise));
 }
 
-void LanguageWindow::MarkCurrentLanguage()
+void LanguageWindow::markCurrentLanguage()
 {
     if (const std::optional<int> top = markingTop(m_program.state.languageId))
         m_lbFundoIdioma->move(m_lbFundoIdioma->x(), px(*top));
 }
 
-void LanguageWindow::btIdioma_Click(int index)
+void LanguageWindow::chooseLanguage(int index)
 {
     // Clicking the language already in force still does every step.
-    if (m_program.state.consoleOpen) m_host.unloadConsole();
+    if (m_host.consoleLoaded()) m_host.unloadConsole();
     m_program.state.languageId = static_cast<std::uint8_t>(index);
     applyTexts();
-    MarkCurrentLanguage();
-    m_host.Traducao_Form();
+    markCurrentLanguage();
+    m_host.retranslate();
     m_program.languageSetting.save(index);
     m_host.enableLinkTimer();
 }

@@ -17,11 +17,13 @@ class Program;
 class LanguageWindowHost {
 public:
     virtual ~LanguageWindowHost() = default;
+    // The console window is loaded.
+    virtual bool consoleLoaded() const = 0;
     // Unloads the console window; its unloading closes an open port. Called only while
-    // ConsoleOpen is true.
+    // the console is loaded.
     virtual void unloadConsole() = 0;
     // Relabels the main window in the current language.
-    virtual void Traducao_Form() = 0;
+    virtual void retranslate() = 0;
     // Enables TimerCarregaLinks, so that the link list is fetched again when it fires.
     virtual void enableLinkTimer() = 0;
     // The main window's outer size (frame included), device-independent pixels.
@@ -46,10 +48,10 @@ public:
     // Shows the window, brings it to the front and gives it the focus.
     void present();
 
-    void PlaceLanguageWindow();
-    void MarkCurrentLanguage();
+    void placeWindow();
+    void markCurrentLanguage();
     // The click on the button of language `index` (1 Portuguese, 2 English, 3 Spanish).
-    void btIdioma_Click(int index);
+    void chooseLanguage(int index);
 
     // btIdioma(1..3); nullptr outside.
     QPushButton* btIdioma(int index) const;
@@ -59,7 +61,7 @@ public:
     static std::optional<int> markingTop(int language);
 
 private:
-    void Form_Load();
+    void load();
     void applyTexts();
 
     Program& m_program;

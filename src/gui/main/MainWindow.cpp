@@ -14,16 +14,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "system/Program.h"
+#include "capture/CaptureSession.h"
+#include "capture/LogFile.h"
+#include "console/ConsoleWindow.h"
+#include "dialogs/AboutWindow.h"
 #include "main/Twips.h"
-#include "console/Leitura.h"
 #include "online/LinkRefresher.h"
 #include "online/OpenLink.h"
 #include "online/StartupChecks.h"
-#include "serial/PortWatcher.h"
-#include "main/SerialConnection.h"
-#include "dialogs/AboutWindow.h"
 #include "pictures/Pictures.h"
+#include "serial/ConnectionControl.h"
+#include "serial/PortWatcher.h"
+#include "system/Program.h"
 
 namespace qv {
 
@@ -62,7 +64,8 @@ const char* const kModels[] = {
 
 }  // namespace
 
-MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent), m_program(program)
+MainWindow::MainWindow(Program& program, CaptureSession& session, QWidget* parent)
+    : QMainWindow(parent), m_program(program), m_session(session)
 {
     setObjectName(QStringLiteral("Inicial"));
     setWindowTitle(QStringLiteral("Quillon Varda"));
@@ -101,9 +104,10 @@ MainWindow::MainWindow(Program& program, QWidget* parent) : QMainWindow(parent),
     setCentralWidget(central);
     resize(px(kClientWidth), px(kClientHeight));
 
-    m_connection = new SerialConnection(m_program, *this);
+    m_connection = new ConnectionControl(m_program, m_session, *this);
     m_connection->setParent(this);
     m_program.messages.setPortName(m_connection->portNameSource());
+    m_saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, this);
     m_imgAtualizarPortas->installEventFilter(this);
 }
 
@@ -116,14 +120,16 @@ MainWindow::~MainWindow()
 void MainWindow::buildToolbar(QWidget* strip)
 {
     // Buttons 16 and 15 are bare panels behind the port panel and right of the last button.
-    for (const auto& [index, geometry] : {std::pair{16, rectTw(-255, 0, 3870, 1215)},
-                                          std::pair{15, rectTw(10200, 0, 59715, 1215)}}) {
+    for (const auto& [button, geometry] :
+         {std::pair{ToolbarButton::LeftPanel, rectTw(-255, 0, 3870, 1215)},
+          std::pair{ToolbarButton::RightPanel, rectTw(10200, 0, 59715, 1215)}}) {
         auto* panel = placed<QToolButton>(strip, "Botoes", geometry);
-        panel->setProperty("index", index);
+        panel->setProperty("index", static_cast<int>(button));
         panel->setAutoRaise(true);
         panel->setFocusPolicy(Qt::NoFocus);
-        connect(panel, &QToolButton::clicked, this, [this, index = index] { Botoes_Click(index); });
-        m_buttons.insert(index, panel);
+        connect(panel, &QToolButton::clicked, this,
+                [this, button = button] { onToolbarButton(button); });
+        m_buttons.insert(button, panel);
     }
 
     m_framePorta = placed<QFrame>(strip, "FramePorta", rectTw(85, 10, 3405, 1095));
@@ -150,26 +156,22 @@ void MainWindow::buildToolbar(QWidget* strip)
     m_cbModelos->setInsertPolicy(QComboBox::NoInsert);
     m_cbModelos->setToolTip(QStringLiteral("Selecione o modelo do dispositivo"));
 
-    // Takes the focus away from a clicked toolbar button; it sits behind buttons 12 and 0.
-    m_command2 = placed<QPushButton>(strip, "Command2", rectTw(8160, 240, 1215, 375));
-    m_command2->setFlat(true);
-    m_command2->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; }"));
-
     struct Design {
-        int index;
+        ToolbarButton button;
         int left;
         const char* caption;
         const char* picture;
     };
-    const Design designs[] = {{1, 3600, "Conectar", "tb-connect"},
-                              {2, 4920, "Quillon", "tb-console"},
-                              {10, 6240, "Idioma", "tb-language"},
-                              {12, 7560, nullptr, "tb-site"},
-                              {0, 8880, "Sobre", "tb-about"}};
+    const Design designs[] = {{ToolbarButton::Connect, 3600, "Conectar", "tb-connect"},
+                              {ToolbarButton::Console, 4920, "Quillon", "tb-console"},
+                              {ToolbarButton::Language, 6240, "Idioma", "tb-language"},
+                              {ToolbarButton::AnalysisSite, 7560, nullptr, "tb-site"},
+                              {ToolbarButton::About, 8880, "Sobre", "tb-about"}};
     for (const Design& d : designs) {
         auto* button = placed<QToolButton>(strip, "Botoes", rectTw(d.left, 0, 1335, 1215));
-        button->setProperty("index", d.index);
+        button->setProperty("index", static_cast<int>(d.button));
+        // A click leaves the keyboard focus where it was.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setText(d.caption ? QString::fromUtf8(d.caption) : m_program.settings.analysisSite);
         button->setIcon(Pictures::icon(QString::fromLatin1(d.picture)));
         button->setIconSize(QSize(40, 40));
@@ -180,13 +182,13 @@ void MainWindow::buildToolbar(QWidget* strip)
             "QToolButton:hover { background: #26313b; }"
             "QToolButton:pressed { background: #33414e; }"));
         connect(button, &QToolButton::clicked, this,
-                [this, index = d.index] { Botoes_Click(index); });
-        m_buttons.insert(d.index, button);
+                [this, which = d.button] { onToolbarButton(which); });
+        m_buttons.insert(d.button, button);
     }
 
     // The site's address is long for a toolbar button: a smaller font, down to a floor,
     // keeps it readable in full.
-    QToolButton* site = m_buttons.value(12);
+    QToolButton* site = m_buttons.value(ToolbarButton::AnalysisSite);
     site->setToolTip(site->text());
     QFont siteFont = site->font();
     const int room = site->width() - 8;
@@ -200,10 +202,9 @@ void MainWindow::buildToolbar(QWidget* strip)
     auto* side = placed<QLabel>(strip, "PictureDizidovVoravo", rectTw(12240, 660, 855, 495));
     side->setPixmap(Pictures::pixmap(QStringLiteral("side-picture"), side->size()));
 
-    // Stacking: the bare panels at the bottom, Command2 hidden behind the buttons.
-    m_command2->lower();
-    m_buttons.value(15)->lower();
-    m_buttons.value(16)->lower();
+    // Stacking: the bare panels at the bottom.
+    m_buttons.value(ToolbarButton::RightPanel)->lower();
+    m_buttons.value(ToolbarButton::LeftPanel)->lower();
 }
 
 void MainWindow::buildStatusStrip(QWidget* strip)
@@ -250,11 +251,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) return true;
         if (event->type() == QEvent::MouseButtonPress) {
-            m_connection->imgAtualizarPortas_MouseDown();
+            m_connection->refreshPicturePressed();
         } else {
-            m_connection->imgAtualizarPortas_MouseUp();
+            m_connection->refreshPictureReleased();
             if (m_imgAtualizarPortas->rect().contains(mouse->position().toPoint()))
-                m_connection->imgAtualizarPortas_Click();
+                m_connection->refreshPictureClicked();
         }
         return true;
     }
@@ -276,13 +277,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::showAndLoad()
 {
-    MDIForm_Load();
+    load();
     show();
     // The console comes last, once the frame has its size; it may fail quietly.
     showConsole();
 }
 
-void MainWindow::MDIForm_Load()
+void MainWindow::load()
 {
     AppState& state = m_program.state;
     setWindowTitle(QStringLiteral("Quillon Varda - v") + state.appVersion + QLatin1Char(' ') +
@@ -291,11 +292,9 @@ void MainWindow::MDIForm_Load()
     const QString maxFile =
         m_program.platform.folders.settingsFolder() + QStringLiteral("/max.txt");
     if (!QFileInfo::exists(maxFile)) setWindowState(windowState() | Qt::WindowMaximized);
-    Traducao_Form();
-    m_connection->ListSerialPorts();
-    state.consoleOpen = false;
+    retranslate();
+    m_connection->listSerialPorts();
     fillModelList();
-    state.connected = 0;
 
     m_links = new LinkRefresher(m_program, this);
     connect(m_links, &LinkRefresher::linksLoaded, this,
@@ -311,7 +310,7 @@ void MainWindow::MDIForm_Load()
 void MainWindow::refreshPortsKeepingChoice()
 {
     const QString before = portEditText();
-    m_connection->ListSerialPorts();
+    m_connection->listSerialPorts();
     QStringList entries;
     for (int i = 0; i < m_cbPortas->count(); ++i) entries.append(m_cbPortas->itemText(i));
     const QString keep = choiceToKeep(before, entries, platformPortNaming(),
@@ -324,48 +323,49 @@ void MainWindow::refreshPortsKeepingChoice()
         m_cbPortas->setEditText(keep);
 }
 
-void MainWindow::Traducao_Form()
+void MainWindow::retranslate()
 {
     m_lbFramePorta->setText(m_program.TextFor(QStringLiteral("Porta COM")));
     m_cbPortas->setToolTip(
         m_program.TextFor(QStringLiteral("Porta COM de comunicação com o dispositivo")));
     m_lbModelo->setText(m_program.TextFor(QStringLiteral("Modelo")));
-    m_buttons.value(1)->setText(m_program.TextFor(m_program.state.connected != 0
-                                                      ? QStringLiteral("Desconectar")
-                                                      : QStringLiteral("Conectar")));
-    m_buttons.value(0)->setText(m_program.TextFor(QStringLiteral("Sobre")));
-    m_buttons.value(10)->setText(QStringLiteral("Idioma\r\nLanguage"));
+    m_buttons.value(ToolbarButton::Connect)
+        ->setText(m_program.TextFor(m_session.isConnected() ? QStringLiteral("Desconectar")
+                                                            : QStringLiteral("Conectar")));
+    m_buttons.value(ToolbarButton::About)->setText(m_program.TextFor(QStringLiteral("Sobre")));
+    m_buttons.value(ToolbarButton::Language)->setText(QStringLiteral("Idioma\r\nLanguage"));
     m_st2->setText(m_program.TextFor(QStringLiteral("VersaoBeta")));
 }
 
-void MainWindow::Botoes_Click(int index)
+void MainWindow::onToolbarButton(ToolbarButton button)
 {
     if (!CheckClockDay(m_program)) return;
-    m_command2->setFocus();
-    switch (index) {
-        case 0:
+    switch (button) {
+        case ToolbarButton::About:
             if (!m_about)
                 m_about = new AboutWindow(
-                    m_program, m_buttons.value(12)->text(),
+                    m_program, m_buttons.value(ToolbarButton::AnalysisSite)->text(),
                     [this](const QString& link) { OpenLink(m_program, link); },
                     mainWindowOuterSize(), this);
             m_about->present();
             break;
-        case 1:
-            m_connection->Conectar();
+        case ToolbarButton::Connect:
+            m_connection->toggleConnection();
             break;
-        case 2:
-            if (Leitura* leitura = showConsole()) leitura->setFocus();
+        case ToolbarButton::Console:
+            showConsole();
+            if (m_console) m_console->setFocus();
             break;
-        case 10:
+        case ToolbarButton::Language:
             if (!m_language) m_language = new LanguageWindow(m_program, *this, this);
             m_language->present();
             break;
-        case 12:
+        case ToolbarButton::AnalysisSite:
             OpenLink(m_program, m_program.state.link(2));
             break;
-        default:
-            break;  // 15 and 16 are bare panels
+        case ToolbarButton::RightPanel:
+        case ToolbarButton::LeftPanel:
+            break;
     }
 }
 
@@ -388,7 +388,10 @@ void MainWindow::setRefreshPictureBorder(bool pressed)
     m_imgAtualizarPortas->setFrameShape(pressed ? QFrame::Box : QFrame::NoFrame);
 }
 
-void MainWindow::setConnectCaption(const QString& caption) { m_buttons.value(1)->setText(caption); }
+void MainWindow::setConnectCaption(const QString& caption)
+{
+    m_buttons.value(ToolbarButton::Connect)->setText(caption);
+}
 
 void MainWindow::setStatusText(const QString& text) { m_st1->setText(text); }
 
@@ -397,32 +400,42 @@ void MainWindow::setStatusDot(StatusDot dot)
     m_imgStatus->setPixmap(Pictures::pixmap(statusDotPicture(dot), QSize(13, 13)));
 }
 
-Leitura* MainWindow::showConsole()
+void MainWindow::showConsole()
 {
     if (!m_console) {
         ConsoleHooks hooks;
-        hooks.conectar = [this] { m_connection->Conectar(); };
-        hooks.isConnected = [this] { return m_connection->isConnected(); };
+        hooks.toggleConnection = [this] { m_connection->toggleConnection(); };
+        hooks.save = [this] { saveCapture(); };
         hooks.openLink = [this](const QString& link) { OpenLink(m_program, link); };
-        auto* leitura = new Leitura(m_program, std::move(hooks), mainWindowOuterSize());
-        QMdiSubWindow* sub = m_mdi->addSubWindow(leitura);
+        auto* console =
+            new ConsoleWindow(m_program, m_session, std::move(hooks), mainWindowOuterSize());
+        QMdiSubWindow* sub = m_mdi->addSubWindow(console);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(windowIcon());
-        m_console = leitura;
+        m_console = console;
         // Unloaded means gone at once for everyone asking, even before Qt deletes it.
-        connect(leitura, &Leitura::unloaded, this, [this] { m_console = nullptr; });
+        connect(console, &ConsoleWindow::unloaded, this, [this] { m_console = nullptr; });
     }
     m_console->parentWidget()->show();
     m_console->show();
     m_mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(m_console->parentWidget()));
-    return m_console;
+}
+
+void MainWindow::saveCapture()
+{
+    // One reading gives both date and time, so a save at midnight cannot name
+    // the file after the day before.
+    m_saver->save(m_session.log(), m_program.platform.clock.now(),
+                  m_program.platform.folders.desktopFolder(), m_program.state.languageId);
 }
 
 AboutWindow* MainWindow::aboutWindow() const { return m_about; }
 
 LanguageWindow* MainWindow::languageWindow() const { return m_language; }
 
-Leitura* MainWindow::console() const { return m_console; }
+ConsoleWindow* MainWindow::console() const { return m_console; }
+
+bool MainWindow::consoleLoaded() const { return m_console != nullptr; }
 
 void MainWindow::unloadConsole()
 {
@@ -438,9 +451,11 @@ QSize MainWindow::mainWindowOuterSize() const { return frameGeometry().size(); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The console child unloads first (it disconnects an open line); then the
-    // program ends at once.
+    // The console child unloads first (it disconnects an open line); a save
+    // still being written is finished; then the program ends at once.
     m_mdi->closeAllSubWindows();
+    m_session.disconnectLine();
+    m_saver->wait();
     event->accept();
     m_program.platform.terminator.endProgram(0);
 }

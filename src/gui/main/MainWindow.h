@@ -6,47 +6,63 @@
 #include <QPointer>
 
 #include "dialogs/LanguageWindow.h"
-#include "main/MainView.h"
+#include "serial/ConnectionView.h"
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QMdiArea;
-class QPushButton;
 class QToolButton;
 
 namespace qv {
 
 class AboutWindow;
+class CaptureSaver;
+class CaptureSession;
+class ConnectionControl;
+class ConsoleWindow;
 class LinkRefresher;
 class PortWatcher;
 class Program;
-class SerialConnection;
 
-// Inicial: the main frame window. A toolbar strip with the port and model panel,
-// the client area that holds the console window, and a status strip.
-class MainWindow : public QMainWindow, public MainView, public LanguageWindowHost {
+// The toolbar's buttons, by the index each has in the `Botoes` control array.
+enum class ToolbarButton {
+    About = 0,
+    Connect = 1,
+    Console = 2,
+    Language = 10,
+    AnalysisSite = 12,
+    RightPanel = 15,  // bare panels that do nothing
+    LeftPanel = 16,
+};
+
+// The main frame window `Inicial`. A toolbar strip with the port and model panel,
+// the client area that holds the console window, and a status strip. It sends
+// the capture session its commands and shows what the session reports.
+class MainWindow : public QMainWindow, public ConnectionView, public LanguageWindowHost {
     Q_OBJECT
 public:
-    explicit MainWindow(Program& program, QWidget* parent = nullptr);
+    MainWindow(Program& program, CaptureSession& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shows the window, running the load steps first.
     void showAndLoad();
 
     // Relabels the window in the current language.
-    void Traducao_Form() override;
+    void retranslate() override;
     // A toolbar click: the clock check first, then the button's action.
-    void Botoes_Click(int index);
+    void onToolbarButton(ToolbarButton button);
 
     QMdiArea* mdiArea() const { return m_mdi; }
     Program& program() const { return m_program; }
-    QToolButton* toolbarButton(int index) const { return m_buttons.value(index); }
+    CaptureSession& session() const { return m_session; }
+    QToolButton* toolbarButton(ToolbarButton button) const { return m_buttons.value(button); }
     // Where the background logo's top-left corner stands in the client area.
     QPoint logoTopLeft() const;
     static QSize logoSize();
     LinkRefresher* linkRefresher() const { return m_links; }
-    SerialConnection* connection() const { return m_connection; }
+    ConnectionControl* connection() const { return m_connection; }
+    CaptureSaver* saver() const { return m_saver; }
     PortWatcher* portWatcher() const { return m_portWatcher; }
     // Fills the port list again after the system's ports changed, keeping the
     // user's port while it is still there.
@@ -55,6 +71,7 @@ public:
     LanguageWindow* languageWindow() const;
 
     // The language window's calls back into this window.
+    bool consoleLoaded() const override;
     void unloadConsole() override;
     void enableLinkTimer() override;
     QSize mainWindowOuterSize() const override;
@@ -68,8 +85,9 @@ public:
     void setConnectCaption(const QString& caption) override;
     void setStatusText(const QString& text) override;
     void setStatusDot(StatusDot dot) override;
-    Leitura* showConsole() override;
-    Leitura* console() const override;
+    void showConsole() override;
+    // The loaded console window, or nullptr.
+    ConsoleWindow* console() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,13 +97,16 @@ private:
     void buildToolbar(QWidget* strip);
     void buildStatusStrip(QWidget* strip);
     void fillModelList();
-    void MDIForm_Load();
+    void load();
+    void saveCapture();
 
     Program& m_program;
-    SerialConnection* m_connection = nullptr;
+    CaptureSession& m_session;
+    ConnectionControl* m_connection = nullptr;
+    CaptureSaver* m_saver = nullptr;
     PortWatcher* m_portWatcher = nullptr;
     LinkRefresher* m_links = nullptr;
-    QPointer<Leitura> m_console;
+    QPointer<ConsoleWindow> m_console;
     QPointer<AboutWindow> m_about;
     QPointer<LanguageWindow> m_language;
     QMdiArea* m_mdi = nullptr;
@@ -97,8 +118,7 @@ private:
     QLabel* m_imgAtualizarPortas = nullptr;
     QLabel* m_lbModelo = nullptr;
     QComboBox* m_cbModelos = nullptr;
-    QMap<int, QToolButton*> m_buttons;
-    QPushButton* m_command2 = nullptr;
+    QMap<ToolbarButton, QToolButton*> m_buttons;
 
     QLabel* m_imgStatus = nullptr;
     QLabel* m_st1 = nullptr;

@@ -11,33 +11,33 @@
 
 namespace qv {
 
-int QtDialogs::messageBox(const QString& text, int style, const QString& title)
+MessageAnswer QtDialogs::messageBox(const QString& text, MessageKind style, const QString& title)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     box.setText(text);
     switch (style) {
-        case StyleCritical:
+        case MessageKind::Critical:
             box.setIcon(QMessageBox::Critical);
             break;
-        case StyleInformation:
+        case MessageKind::Information:
             box.setIcon(QMessageBox::Information);
             break;
-        case StyleYesNoQuestion:
+        case MessageKind::Question:
             box.setIcon(QMessageBox::Question);
             break;
         default:
             box.setIcon(QMessageBox::NoIcon);
             break;
     }
-    if (style == StyleYesNoQuestion) {
+    if (style == MessageKind::Question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
+        return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
-    return AnswerOk;
+    return MessageAnswer::Ok;
 }
 
 void QtDialogs::notice(const QString& title, const QString& portuguese, const QString& english,

@@ -9,7 +9,7 @@ namespace qv {
 
 class QtDialogs : public Dialogs {
 public:
-    int messageBox(const QString& text, int style, const QString& title) override;
+    MessageAnswer messageBox(const QString& text, MessageKind style, const QString& title) override;
     void notice(const QString& title, const QString& portuguese, const QString& english,
                 const QString& spanish) override;
 };

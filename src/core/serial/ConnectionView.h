@@ -5,9 +5,7 @@
 
 namespace qv {
 
-class Leitura;
-
-// The two pictures of the status dot `ImgStatus`.
+// The pictures of the status dot `ImgStatus`.
 enum class StatusDot {
     White,  // disconnected: picture "dot-white"
     Green,  // connected: picture "dot-green"
@@ -19,11 +17,12 @@ inline QString statusDotPicture(StatusDot dot)
     return dot == StatusDot::Green ? QStringLiteral("dot-green") : QStringLiteral("dot-white");
 }
 
-// What the serial link needs from the main window `Inicial`. The main window
-// implements it; every call happens on the GUI thread and returns at once.
-class MainView {
+// What the connection controls need from the main window `Inicial`: its port
+// panel, the connect button and the status strip. The main window implements
+// it; every call happens on the GUI thread and returns at once.
+class ConnectionView {
 public:
-    virtual ~MainView() = default;
+    virtual ~ConnectionView() = default;
 
     // `cbPortas`: the current edit text of the editable port list.
     virtual QString portEditText() const = 0;
@@ -38,18 +37,16 @@ public:
     // `imgAtualizarPortas`: draws (true) or removes (false) its single-line border.
     virtual void setRefreshPictureBorder(bool pressed) = 0;
 
-    // Toolbar `Botoes` element 1: the connect button's caption.
+    // The connect button's caption.
     virtual void setConnectCaption(const QString& caption) = 0;
     // Status label `St1`.
     virtual void setStatusText(const QString& text) = 0;
-    // `ImgStatus`: shows the white or the green dot.
+    // `ImgStatus`.
     virtual void setStatusDot(StatusDot dot) = 0;
 
-    // Shows the console window `Leitura` modeless in the main window, creating it
-    // (its constructor runs the load steps) when it is not loaded. Returns it.
-    virtual Leitura* showConsole() = 0;
-    // The loaded console window, or nullptr when it is not loaded.
-    virtual Leitura* console() const = 0;
+    // Shows the console window modeless in the main window, loading it when it
+    // is not loaded.
+    virtual void showConsole() = 0;
 };
 
 }  // namespace qv

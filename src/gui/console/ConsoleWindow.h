@@ -7,21 +7,21 @@
 #include <functional>
 
 #include "console/ConsoleLayout.h"
-#include "capture/ConsoleText.h"
 
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
 namespace qv {
 
+class CaptureSession;
+class ConsoleView;
 class Program;
 
-// What the console window needs from the main window.
+// What the console window asks of the main window.
 struct ConsoleHooks {
-    std::function<void()> conectar;                // the main window's Conectar (btReset, unload)
-    std::function<bool()> isConnected;             // the line is open (asked on unload)
-    std::function<void(const QString&)> openLink;  // OpenLink: hands a link entry to the shell
+    std::function<void()> toggleConnection;        // the connect button's action (btReset, unload)
+    std::function<void()> save;                    // saves the capture to the Desktop
+    std::function<void(const QString&)> openLink;  // hands a link entry to the shell
 };
 
 // A label that reports presses, releases and clicks (pictures and the video link).
@@ -39,48 +39,46 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-// Leitura: the console window that shows the device's log. The main window puts
-// it in a QMdiSubWindow; the constructor runs the load steps, and the first show
-// places the window (the sub-window when there is one) for `mainWindowOuterSize`.
-class Leitura : public QWidget {
+// The console window `Leitura`: shows the capture session's log and sends the
+// session its commands. The main window puts it in a QMdiSubWindow; the
+// constructor runs the load steps, and the first show places the window (the
+// sub-window when there is one) for `mainWindowOuterSize`. The capture is the
+// session's: closing this window loses nothing, and a console opened again
+// shows the capture the session holds.
+class ConsoleWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kDesignFontPoints = 9.0;
 
-    Leitura(Program& program, ConsoleHooks hooks, const QSize& mainWindowOuterSize,
-            QWidget* parent = nullptr);
-    ~Leitura() override;
+    ConsoleWindow(Program& program, CaptureSession& session, ConsoleHooks hooks,
+                  const QSize& mainWindowOuterSize, QWidget* parent = nullptr);
+    ~ConsoleWindow() override;
 
-    // The console's exact text; the view follows it.
-    ConsoleText& model() { return m_model; }
-    const ConsoleText& model() const { return m_model; }
+    CaptureSession& session() const { return m_session; }
+    ConsoleView* view() const { return m_txtConsole; }
 
     // Appends the waiting block while the usage text is still in the console.
-    void AguardandoDispositivo();
-    // Appends received text and keeps the newest line in view (the receive loop).
-    void appendReceived(const QString& text);
-    void hideVideoPanel();
-    void setResetCaption(const QString& caption);
+    void showWaitingBlock();
 
     // Outer geometry given to the window on load, in pixels, in the main window.
     QRect loadGeometry() const { return m_loadGeometry; }
     // The controls' twips values now (the resize rules keep them fitted).
     ConsoleLayout::Fitted fitted() const { return m_fitted; }
 
-    // Event handlers, callable directly.
-    void btReset_Click();
-    void btLimpar_Click();
-    void btSalvar_Click();
-    void btSite_Click();
-    void btZoomMais_Click();
-    void btZoomMenos_Click();
-    void il1_Click();
-    void lbLinkBotao_Click();
-    void lbLinkBotao_MouseDown();
-    void lbLinkBotao_MouseUp();
+    // What the controls do, callable directly.
+    void onResetClicked();    // btReset: connect or disconnect
+    void clearCapture();      // btLimpar
+    void saveCapture();       // btSalvar
+    void openAnalysisSite();  // btSite
+    void zoomIn();            // btZoomMais
+    void zoomOut();           // btZoomMenos
+    void openProductSite();   // il1
+    void openVideo();         // lbLinkBotao
+    void videoLinkPressed();  // lbLinkBotao's border while pressed
+    void videoLinkReleased();
 
 Q_SIGNALS:
-    // The window unloaded (closed): ConsoleOpen is False again.
+    // The window unloaded (closed).
     void unloaded();
 
 protected:
@@ -89,7 +87,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ApplyConsoleTexts();
+    void applyTexts();
+    void showConnection(bool connected);
     void zoom(double step);
     void openLink(int n);
     void fitToOuterSize();
@@ -97,8 +96,8 @@ private:
     QWidget* frame();
 
     Program& m_program;
+    CaptureSession& m_session;
     ConsoleHooks m_hooks;
-    ConsoleText m_model;
     QRect m_loadGeometry;
     ConsoleLayout::Fitted m_fitted;
     bool m_placed = false;
@@ -111,7 +110,7 @@ private:
     QToolButton* m_btZoomMais;
     QToolButton* m_btZoomMenos;
     ClickLabel* m_il1;
-    QPlainTextEdit* m_txtConsole;  // a ConsoleView (see createConsoleView)
+    ConsoleView* m_txtConsole;
     QLabel* m_pictureYoutube;
     QLabel* m_lbYoutube;
     ClickLabel* m_lbLinkBotao;

@@ -1,4 +1,4 @@
-#include "console/Leitura.h"
+#include "console/ConsoleWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "system/Program.h"
-#include "main/Twips.h"
+#include "capture/CaptureSession.h"
 #include "console/ConsoleView.h"
-#include "capture/LogSaver.h"
 #include "i18n/TextCatalog.h"
+#include "main/Twips.h"
 #include "pictures/Pictures.h"
+#include "system/Program.h"
 
 namespace qv {
 
@@ -39,9 +39,9 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
 }
 
-Leitura::Leitura(Program& program, ConsoleHooks hooks, const QSize& mainWindowOuterSize,
-                 QWidget* parent)
-    : QWidget(parent), m_program(program), m_hooks(std::move(hooks))
+ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleHooks hooks,
+                             const QSize& mainWindowOuterSize, QWidget* parent)
+    : QWidget(parent), m_program(program), m_session(session), m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("Leitura"));
     setWindowTitle(QStringLiteral("Quillon Varda"));
@@ -81,7 +81,7 @@ Leitura::Leitura(Program& program, ConsoleHooks hooks, const QSize& mainWindowOu
     m_il1->setPixmap(Pictures::pixmap(QStringLiteral("logo"), QSize(100, 100)));
     m_il1->setCursor(Qt::PointingHandCursor);
 
-    m_txtConsole = createConsoleView(m_model, this);
+    m_txtConsole = new ConsoleView(m_session.log().text(), this);
     m_txtConsole->setObjectName(QStringLiteral("txtConsole"));
     m_txtConsole->setGeometry(pixels(ConsoleLayout::kConsoleLeft, ConsoleLayout::kConsoleTop,
                                      m_fitted.consoleWidth, m_fitted.consoleHeight));
@@ -106,84 +106,95 @@ Leitura::Leitura(Program& program, ConsoleHooks hooks, const QSize& mainWindowOu
     m_lbLinkBotao->setAttribute(Qt::WA_TranslucentBackground);
     m_lbLinkBotao->setCursor(Qt::PointingHandCursor);
 
-    connect(m_btReset, &QPushButton::clicked, this, &Leitura::btReset_Click);
-    connect(m_btLimpar, &QPushButton::clicked, this, &Leitura::btLimpar_Click);
-    connect(m_btSalvar, &QPushButton::clicked, this, &Leitura::btSalvar_Click);
-    connect(m_btSite, &QPushButton::clicked, this, &Leitura::btSite_Click);
-    connect(m_btZoomMais, &QToolButton::clicked, this, &Leitura::btZoomMais_Click);
-    connect(m_btZoomMenos, &QToolButton::clicked, this, &Leitura::btZoomMenos_Click);
-    connect(m_il1, &ClickLabel::clicked, this, &Leitura::il1_Click);
-    connect(m_lbLinkBotao, &ClickLabel::clicked, this, &Leitura::lbLinkBotao_Click);
-    connect(m_lbLinkBotao, &ClickLabel::pressed, this, &Leitura::lbLinkBotao_MouseDown);
-    connect(m_lbLinkBotao, &ClickLabel::released, this, &Leitura::lbLinkBotao_MouseUp);
+    connect(m_btReset, &QPushButton::clicked, this, &ConsoleWindow::onResetClicked);
+    connect(m_btLimpar, &QPushButton::clicked, this, &ConsoleWindow::clearCapture);
+    connect(m_btSalvar, &QPushButton::clicked, this, &ConsoleWindow::saveCapture);
+    connect(m_btSite, &QPushButton::clicked, this, &ConsoleWindow::openAnalysisSite);
+    connect(m_btZoomMais, &QToolButton::clicked, this, &ConsoleWindow::zoomIn);
+    connect(m_btZoomMenos, &QToolButton::clicked, this, &ConsoleWindow::zoomOut);
+    connect(m_il1, &ClickLabel::clicked, this, &ConsoleWindow::openProductSite);
+    connect(m_lbLinkBotao, &ClickLabel::clicked, this, &ConsoleWindow::openVideo);
+    connect(m_lbLinkBotao, &ClickLabel::pressed, this, &ConsoleWindow::videoLinkPressed);
+    connect(m_lbLinkBotao, &ClickLabel::released, this, &ConsoleWindow::videoLinkReleased);
+
+    connect(&m_session, &CaptureSession::stateChanged, this, &ConsoleWindow::showConnection);
+    // The device's first bytes replace the usage text, and the video panel goes.
+    connect(&m_session.log(), &CaptureLog::introReplaced, m_pictureYoutube, &QWidget::hide);
 
     // Load.
     m_loadGeometry = ConsoleLayout::loadGeometryPixels(mainWindowOuterSize);
     resize(m_loadGeometry.size());
-    m_program.state.consoleOpen = true;
-    ApplyConsoleTexts();
-    m_program.state.clearOnFirstData = true;
+    applyTexts();
+    if (m_session.isConnected()) showConnection(true);
 }
 
-Leitura::~Leitura()
-{
-    if (!m_unloaded) m_program.state.consoleOpen = false;
-}
+ConsoleWindow::~ConsoleWindow() = default;
 
-void Leitura::ApplyConsoleTexts()
+void ConsoleWindow::applyTexts()
 {
     m_btSalvar->setText(m_program.TextFor(QStringLiteral("Salvar")) + QStringLiteral(" txt"));
     m_btLimpar->setText(m_program.TextFor(QStringLiteral("Limpar")));
-    m_model.setText(m_program.TextFor(QStringLiteral("InfoUsoConsole")));
     m_btSite->setText(m_program.TextFor(QStringLiteral("AnalisarOnline")));
+    // A capture the session holds is shown again; only an empty one gets the usage text.
+    CaptureLog& log = m_session.log();
+    if (log.hasDeviceBytes()) return;
+    log.showIntro(m_program.TextFor(QStringLiteral("InfoUsoConsole")));
     if (m_program.state.link(3).isEmpty()) return;
     m_pictureYoutube->show();
     m_lbYoutube->setText(m_program.TextFor(QStringLiteral("InfoUsoVideo")));
     m_lbYoutube->adjustSize();
 }
 
-void Leitura::AguardandoDispositivo()
+void ConsoleWindow::showWaitingBlock()
 {
     const QString usage = m_program.TextFor(QStringLiteral("InfoUsoConsole"));
-    if (!m_model.contains(usage)) return;
+    CaptureLog& log = m_session.log();
+    if (!log.introShown() || !log.text().contains(usage)) return;
     const QString crlf = QStringLiteral("\r\n");
-    m_model.append(crlf + crlf + m_program.TextFor(QStringLiteral("AguardandoDevice")) + crlf +
-                   crlf + TextCatalog::separatorLine());
+    log.appendToIntro(crlf + crlf + m_program.TextFor(QStringLiteral("AguardandoDevice")) + crlf +
+                      crlf + TextCatalog::separatorLine());
 }
 
-void Leitura::appendReceived(const QString& text) { m_model.append(text); }
-
-void Leitura::hideVideoPanel() { m_pictureYoutube->hide(); }
-
-void Leitura::setResetCaption(const QString& caption) { m_btReset->setText(caption); }
-
-void Leitura::btReset_Click()
+void ConsoleWindow::showConnection(bool connected)
 {
-    if (m_hooks.conectar) m_hooks.conectar();
+    m_btReset->setText(
+        m_program.TextFor(connected ? QStringLiteral("Parar") : QStringLiteral("Iniciar")));
+    if (connected) showWaitingBlock();
 }
 
-void Leitura::btLimpar_Click()
+void ConsoleWindow::onResetClicked()
 {
-    m_model.clear();
+    if (m_hooks.toggleConnection) m_hooks.toggleConnection();
+}
+
+void ConsoleWindow::clearCapture()
+{
+    m_session.clear();
     m_pictureYoutube->hide();
 }
 
-void Leitura::btSalvar_Click() { LogSaver::save(m_program, m_model.text()); }
+void ConsoleWindow::saveCapture()
+{
+    if (m_hooks.save) m_hooks.save();
+}
 
-void Leitura::openLink(int n)
+void ConsoleWindow::openLink(int n)
 {
     if (m_hooks.openLink) m_hooks.openLink(m_program.state.link(n));
 }
 
-void Leitura::btSite_Click() { openLink(15); }
-void Leitura::il1_Click() { openLink(2); }
-void Leitura::lbLinkBotao_Click() { openLink(3); }
+void ConsoleWindow::openAnalysisSite() { openLink(15); }
+void ConsoleWindow::openProductSite() { openLink(2); }
+void ConsoleWindow::openVideo() { openLink(3); }
 
-void Leitura::lbLinkBotao_MouseDown() { m_lbLinkBotao->setFrameStyle(QFrame::Box | QFrame::Plain); }
+void ConsoleWindow::videoLinkPressed()
+{
+    m_lbLinkBotao->setFrameStyle(QFrame::Box | QFrame::Plain);
+}
 
-void Leitura::lbLinkBotao_MouseUp() { m_lbLinkBotao->setFrameStyle(QFrame::NoFrame); }
+void ConsoleWindow::videoLinkReleased() { m_lbLinkBotao->setFrameStyle(QFrame::NoFrame); }
 
-void Leitura::zoom(double step)
+void ConsoleWindow::zoom(double step)
 {
     // A size the text box cannot take is ignored, as the font stays as it was.
     const double size = m_txtConsole->font().pointSizeF() + step;
@@ -193,16 +204,16 @@ void Leitura::zoom(double step)
     m_txtConsole->setFont(font);
 }
 
-void Leitura::btZoomMais_Click() { zoom(+1.0); }
-void Leitura::btZoomMenos_Click() { zoom(-1.0); }
+void ConsoleWindow::zoomIn() { zoom(+1.0); }
+void ConsoleWindow::zoomOut() { zoom(-1.0); }
 
-QWidget* Leitura::frame()
+QWidget* ConsoleWindow::frame()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
     return this;
 }
 
-void Leitura::showEvent(QShowEvent* event)
+void ConsoleWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_placed) return;
@@ -214,13 +225,13 @@ void Leitura::showEvent(QShowEvent* event)
         outer->setGeometry(m_loadGeometry);
 }
 
-void Leitura::resizeEvent(QResizeEvent* event)
+void ConsoleWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     fitToOuterSize();
 }
 
-void Leitura::fitToOuterSize()
+void ConsoleWindow::fitToOuterSize()
 {
     const QWidget* outer = frame();
     const QSize size = outer == this ? frameGeometry().size() : outer->size();
@@ -228,19 +239,22 @@ void Leitura::fitToOuterSize()
     applyFitted();
 }
 
-void Leitura::applyFitted()
+void ConsoleWindow::applyFitted()
 {
     m_txtConsole->resize(px(m_fitted.consoleWidth), px(m_fitted.consoleHeight));
     m_il1->move(m_il1->x(), px(m_fitted.logoTop));
     m_pictureYoutube->move(px(m_fitted.videoLeft), px(m_fitted.videoTop));
 }
 
-void Leitura::closeEvent(QCloseEvent* event)
+void ConsoleWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_unloaded) {
         m_unloaded = true;
-        if (m_hooks.isConnected && m_hooks.isConnected() && m_hooks.conectar) m_hooks.conectar();
-        m_program.state.consoleOpen = false;
+        // An open line closes with the console; the capture stays with the session.
+        if (m_session.isConnected() && m_hooks.toggleConnection) m_hooks.toggleConnection();
+        // An unloaded console follows the session no more, even before it is deleted.
+        disconnect(&m_session, nullptr, this, nullptr);
+        disconnect(&m_session.log(), nullptr, m_pictureYoutube, nullptr);
         Q_EMIT unloaded();
     }
     event->accept();

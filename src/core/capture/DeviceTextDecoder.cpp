@@ -1,0 +1,142 @@
+#include "capture/DeviceTextDecoder.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Windows-1252 for 0x80 to 0x9F; the undefined bytes stay the C1 controls they are.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// How many bytes the sequence led by `lead` has (0: not a lead byte), and the
+// range its second byte must fall in (which rules out overlong forms,
+// surrogates and code points above U+10FFFF).
+int sequenceLength(unsigned char lead, unsigned char& secondMin, unsigned char& secondMax)
+{
+    secondMin = 0x80;
+    secondMax = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (lead == 0xE0) secondMin = 0xA0;
+        if (lead == 0xED) secondMax = 0x9F;
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (lead == 0xF0) secondMin = 0x90;
+        if (lead == 0xF4) secondMax = 0x8F;
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+char16_t DeviceTextDecoder::singleByteCharacter(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0) return kWindows1252High[byte - 0x80];
+    return visible(byte);
+}
+
+char16_t DeviceTextDecoder::visible(char16_t c)
+{
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') return char16_t(0x2400 + c);
+    if (c == 0x7F) return 0x2421;
+    return c;
+}
+
+qsizetype DeviceTextDecoder::decodeRun(const unsigned char* bytes, qsizetype size, bool atEnd,
+                                       QString& out)
+{
+    qsizetype i = 0;
+    while (i < size) {
+        // Runs of plain ASCII go straight through.
+        qsizetype run = i;
+        while (run < size && bytes[run] >= 0x20 && bytes[run] < 0x7F) ++run;
+        if (run > i) {
+            out.append(QLatin1StringView(reinterpret_cast<const char*>(bytes + i), run - i));
+            i = run;
+            continue;
+        }
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80) {
+            out.append(QChar(visible(lead)));
+            ++i;
+            continue;
+        }
+        unsigned char secondMin = 0, secondMax = 0;
+        const int length = sequenceLength(lead, secondMin, secondMax);
+        if (length == 0) {
+            out.append(QChar(singleByteCharacter(lead)));
+            ++i;
+            continue;
+        }
+        // Check as much of the sequence as is here.
+        int good = 1;
+        while (good < length && i + good < size) {
+            const unsigned char b = bytes[i + good];
+            const bool fits = good == 1 ? (b >= secondMin && b <= secondMax) : isContinuation(b);
+            if (!fits) break;
+            ++good;
+        }
+        if (good < length) {
+            if (i + good == size && !atEnd) return i;  // cut by the read: wait for the rest
+            out.append(QChar(singleByteCharacter(lead)));
+            ++i;
+            continue;
+        }
+        char32_t code = lead & (0xFF >> (length + 1));
+        for (int k = 1; k < length; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
+        if (code >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(code)));
+            out.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            out.append(QChar(visible(char16_t(code))));
+        }
+        i += length;
+    }
+    return i;
+}
+
+void DeviceTextDecoder::decode(QByteArrayView bytes, QString& out)
+{
+    auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    qsizetype size = bytes.size();
+    if (size == 0) return;
+    if (out.isEmpty()) out.reserve(size + m_pendingSize);
+    if (m_pendingSize > 0) {
+        // The cut sequence with the bytes that may complete it (a sequence has at most 4).
+        unsigned char joined[8];
+        int n = 0;
+        for (int k = 0; k < m_pendingSize; ++k) joined[n++] = m_pending[k];
+        const qsizetype borrowed = std::min<qsizetype>(size, 4 - m_pendingSize);
+        for (qsizetype k = 0; k < borrowed; ++k) joined[n++] = data[k];
+        const qsizetype used = decodeRun(joined, n, false, out);
+        if (used == 0) {
+            // Still cut: every new byte continues it, and there are fewer than it needs.
+            for (qsizetype k = 0; k < borrowed; ++k) m_pending[m_pendingSize++] = data[k];
+            return;
+        }
+        // Decoding stops at most at a cut sequence that starts among the new bytes;
+        // from there the new bytes are read again below.
+        const qsizetype fromData = used - m_pendingSize;
+        m_pendingSize = 0;
+        data += fromData;
+        size -= fromData;
+    }
+    const qsizetype used = decodeRun(data, size, false, out);
+    for (qsizetype k = used; k < size; ++k) m_pending[m_pendingSize++] = data[k];
+}
+
+void DeviceTextDecoder::finish(QString& out)
+{
+    for (int k = 0; k < m_pendingSize; ++k) out.append(QChar(singleByteCharacter(m_pending[k])));
+    m_pendingSize = 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QThread;
+
+namespace qv {
+
+class CaptureLog;
+class Dialogs;
+class TextCatalog;
+
+// The saved log file: "quillon <date> <time>.txt" on the Desktop.
+//
+// "quillon 2026-12-05 07-30-00.txt" in English (language 2),
+// "quillon 05-12-2026 07-30-00.txt" in every other language.
+QString logFileName(const QDateTime& when, int languageId);
+
+// `folder/name`, or, when that exists, the same with " (2)", " (3)", ... before
+// the extension: a save never replaces a file.
+QString unusedPath(const QString& folder, const QString& name);
+
+// The line ends of a saved log, applied to the device's bytes as they stream
+// by. The console shows every LF as CR LF; of that text, a CR LF right after a
+// CR (a device line that ended in CR LF) or at the very end is dropped, and any
+// other CR LF (a device line that ended in LF alone) becomes one CR, so lines of
+// either kind of device stay apart. A CR LF ends the file. Every other byte is
+// written as it came.
+class LineEndRule {
+public:
+    void apply(QByteArrayView bytes, QByteArray& out);
+    void finish(QByteArray& out);
+
+    // The whole file for `bytes`.
+    static QByteArray fileBytes(QByteArrayView bytes);
+
+private:
+    bool m_afterCr = false;
+    bool m_pendingLf = false;  // an LF not after a CR, written as CR unless it ends the file
+};
+
+// Writes a log to a file off the GUI thread, from a snapshot of its blocks
+// (shared, not copied), through QSaveFile: a failed write leaves no half file.
+class LogWriter : public QObject {
+    Q_OBJECT
+public:
+    explicit LogWriter(QObject* parent = nullptr);
+    ~LogWriter() override;
+
+    bool busy() const;
+    // Starts writing `blocks` (their bytes through the line-end rule) to `path`;
+    // `finished` follows on this object's thread.
+    void start(const QString& path, const QList<QByteArray>& blocks);
+    // Waits until the writing ends (tests, and the program's end).
+    void wait();
+
+Q_SIGNALS:
+    // `reason` is the system's description of what failed, empty on success.
+    void finished(bool ok, const QString& path, const QString& reason);
+
+private:
+    QThread* m_thread = nullptr;
+};
+
+// `btSalvar`: saves the capture to a new file in the Desktop folder (created
+// when missing, as a file manager would) and confirms with the path, or says
+// what failed, where and why. The window answers while a large log is written.
+class CaptureSaver : public QObject {
+    Q_OBJECT
+public:
+    CaptureSaver(Dialogs& dialogs, const TextCatalog& texts, QObject* parent = nullptr);
+
+    // Starts saving `log` (its device bytes, or the text it shows when it holds
+    // none) as of `when` into `desktopFolder`. False when a save is still running
+    // or it failed at once (its box shown).
+    bool save(const CaptureLog& log, const QDateTime& when, const QString& desktopFolder,
+              int languageId);
+    bool busy() const { return m_writer.busy(); }
+    void wait() { m_writer.wait(); }
+
+Q_SIGNALS:
+    // The save ended and its box was dismissed; `path` is empty when it failed.
+    void saved(const QString& path);
+
+private:
+    void fail(const QString& where, const QString& reason);
+    void onFinished(bool ok, const QString& path, const QString& reason);
+
+    Dialogs& m_dialogs;
+    const TextCatalog& m_texts;
+    LogWriter m_writer;
+};
+
+}  // namespace qv
