@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"escaped_punctuation", "panic\\.\\d\\+", {"panic."}},
         LiteralCase{"class_escapes_end_runs", "ab\\dcd\\sefg", {"efg"}},
         LiteralCase{"dot_ends_runs", "a.b", {}}, LiteralCase{"anchors", "^KERNEL$", {"KERNEL"}},
+        LiteralCase{"optional_blank_before_run", "^\\d+ ?ms$", {"ms"}},
+        LiteralCase{"only_single_characters", "^\\d+ ?m?s$", {}},
         LiteralCase{"lookahead_group", "(?=x)abc", {"abc"}},
         LiteralCase{"non_capturing_only", "(?:abc)", {}},
         LiteralCase{"caseless_at_start", "(?i)\\bsep\\b.{0,40}\\bpanic\\b", {"panic"}, true},

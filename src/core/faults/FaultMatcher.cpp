@@ -67,7 +67,8 @@ LiteralSearch::LiteralSearch(const std::vector<QString>& literals)
     // Breadth first: failure links, then the full transition table, and each state's
     // outputs merged with those of its failure state.
     m_states = states;
-    m_next.assign(static_cast<size_t>(states * width), 0);
+    std::vector<std::int32_t> next;
+    next.assign(static_cast<size_t>(states * width), 0);
     std::vector<std::int32_t> failure(static_cast<size_t>(states), 0);
     std::deque<std::int32_t> queue;
     std::vector<std::int32_t> order;
@@ -75,7 +76,7 @@ LiteralSearch::LiteralSearch(const std::vector<QString>& literals)
     for (std::int32_t cls = 0; cls < width; ++cls) {
         const std::int32_t child = trie[static_cast<size_t>(cls)];
         if (child > 0) {
-            m_next[static_cast<size_t>(cls)] = child;
+            next[static_cast<size_t>(cls)] = child;
             failure[static_cast<size_t>(child)] = 0;
             queue.push_back(child);
         }
@@ -88,13 +89,13 @@ LiteralSearch::LiteralSearch(const std::vector<QString>& literals)
         const std::int32_t fail = failure[static_cast<size_t>(state)];
         for (std::int32_t cls = 0; cls < width; ++cls) {
             const std::int32_t child = trie[static_cast<size_t>(state * width + cls)];
-            const std::int32_t viaFailure = m_next[static_cast<size_t>(fail * width + cls)];
+            const std::int32_t viaFailure = next[static_cast<size_t>(fail * width + cls)];
             if (child > 0) {
                 failure[static_cast<size_t>(child)] = viaFailure;
-                m_next[static_cast<size_t>(state * width + cls)] = child;
+                next[static_cast<size_t>(state * width + cls)] = child;
                 queue.push_back(child);
             } else {
-                m_next[static_cast<size_t>(state * width + cls)] = viaFailure;
+                next[static_cast<size_t>(state * width + cls)] = viaFailure;
             }
         }
     }
@@ -116,6 +117,36 @@ LiteralSearch::LiteralSearch(const std::vector<QString>& literals)
         m_outputBegin[static_cast<size_t>(state) + 1] =
             m_outputBegin[static_cast<size_t>(state)] + static_cast<std::int32_t>(out.size());
         m_outputs.insert(m_outputs.end(), out.begin(), out.end());
+    }
+    // The search's table: row offsets instead of state numbers, marked where
+    // literals end.
+    m_jump.resize(next.size());
+    for (size_t i = 0; i < next.size(); ++i) {
+        const std::int32_t target = next[i];
+        const bool ends = m_outputBegin[static_cast<size_t>(target) + 1] !=
+                          m_outputBegin[static_cast<size_t>(target)];
+        m_jump[i] = target * width | (ends ? ~kOffsetMask : 0);
+    }
+}
+
+void LiteralSearch::findEnds(QStringView text, std::vector<End>& ends) const
+{
+    ends.clear();
+    if (m_states == 0) return;
+    // Each entry of the table is the next state's row offset, its sign bit set when
+    // literals end in that state. Nothing but the table walk happens in this loop.
+    const std::int32_t* const jump = m_jump.data();
+    const std::int32_t* const ascii = m_asciiClass;
+    const std::int32_t width = m_classCount;
+    const char16_t* const data = text.utf16();
+    const qsizetype size = text.size();
+    std::int32_t offset = 0;
+    for (qsizetype at = 0; at < size; ++at) {
+        const char16_t unit = data[at];
+        const std::int32_t cls = unit < 128 ? ascii[unit] : classOfWide(unit);
+        const std::int32_t step = jump[offset + cls];
+        offset = step & kOffsetMask;
+        if (step < 0) ends.push_back(End{offset / width, at});
     }
 }
 
@@ -388,13 +419,16 @@ void FaultMatcher::matchLine(QStringView line, std::vector<int>& out) const
             m_regexes[static_cast<size_t>(checked.regex)].match(line).hasMatch())
             out.push_back(checked.rule);
     };
-    m_search.search(line, [&](std::int32_t literal, qsizetype last) {
-        const QString& text = m_literals[static_cast<size_t>(literal)];
-        // The search ignores the case of ASCII letters; most rules do not.
-        const bool asWritten = line.mid(last + 1 - text.size(), text.size()) == text;
-        for (const Checked& checked : m_onLiteral[static_cast<size_t>(literal)])
-            if (asWritten || !checked.exact) check(checked);
-    });
+    m_search.findEnds(line, m_ends);
+    for (const LiteralSearch::End& end : m_ends) {
+        m_search.forEachLiteral(end, [&](std::int32_t literal, qsizetype last) {
+            const QString& text = m_literals[static_cast<size_t>(literal)];
+            // The search ignores the case of ASCII letters; most rules do not.
+            const bool asWritten = line.mid(last + 1 - text.size(), text.size()) == text;
+            for (const Checked& checked : m_onLiteral[static_cast<size_t>(literal)])
+                if (asWritten || !checked.exact) check(checked);
+        });
+    }
     for (const Checked& checked : m_alwaysRun) check(checked);
     std::sort(out.begin(), out.end());
 }

@@ -21,27 +21,33 @@ public:
     LiteralSearch() = default;
     explicit LiteralSearch(const std::vector<QString>& literals);
 
+    // Where a literal ends: the search's state there and the index of that code unit.
+    struct End {
+        std::int32_t state;
+        qsizetype at;
+    };
+
+    // Appends to `ends` (cleared first) every place in `text` where literals end.
+    void findEnds(QStringView text, std::vector<End>& ends) const;
+
+    // Calls found(literalIndex, lastPosition) for every literal ending at `end`.
+    template <typename Found>
+    void forEachLiteral(const End& end, Found&& found) const
+    {
+        for (std::int32_t i = m_outputBegin[static_cast<size_t>(end.state)];
+             i < m_outputBegin[static_cast<size_t>(end.state) + 1]; ++i)
+            found(m_outputs[static_cast<size_t>(i)], end.at);
+    }
+
     // Calls found(literalIndex, lastPosition) for every occurrence of every literal in
     // `text`, lastPosition being the index of its last code unit (a literal that occurs
     // twice is reported twice).
     template <typename Found>
     void search(QStringView text, Found&& found) const
     {
-        if (m_states == 0) return;
-        std::int32_t state = 0;
-        const std::int32_t* const next = m_next.data();
-        const std::int32_t width = m_classCount;
-        const QChar* const data = text.data();
-        const qsizetype size = text.size();
-        for (qsizetype at = 0; at < size; ++at) {
-            const char16_t unit = data[at].unicode();
-            const std::int32_t cls = unit < 128 ? m_asciiClass[unit] : classOfWide(unit);
-            state = next[state * width + cls];
-            if (m_outputBegin[state + 1] != m_outputBegin[state]) {
-                for (std::int32_t i = m_outputBegin[state]; i < m_outputBegin[state + 1]; ++i)
-                    found(m_outputs[i], at);
-            }
-        }
+        std::vector<End> ends;
+        findEnds(text, ends);
+        for (const End& end : ends) forEachLiteral(end, found);
     }
 
     int literalCount() const { return m_literalCount; }
@@ -58,7 +64,8 @@ private:
     std::int32_t m_classCount = 1;  // class 0: a code unit no literal holds
     std::int32_t m_asciiClass[128] = {};
     std::vector<std::pair<char16_t, std::int32_t>> m_wideClasses;  // sorted by unit
-    std::vector<std::int32_t> m_next;         // full transition table, states x classes
+    static constexpr std::int32_t kOffsetMask = 0x7fffffff;
+    std::vector<std::int32_t> m_jump;         // full transition table, states x classes
     std::vector<std::int32_t> m_outputBegin;  // per state, into m_outputs; one more entry
     std::vector<std::int32_t> m_outputs;      // literal indexes ending at each state
 };
@@ -108,6 +115,7 @@ private:
     std::vector<std::vector<Checked>> m_onLiteral;  // per literal: what it triggers
     std::vector<Checked> m_alwaysRun;               // regexes without a literal
     LiteralSearch m_search;
+    mutable std::vector<LiteralSearch::End> m_ends;  // scratch for the search
     // Per checked rule in the database's numbering: the stamp of the last line that
     // raised or ran it, so that each rule is looked at once per line.
     mutable std::vector<std::uint64_t> m_seen;

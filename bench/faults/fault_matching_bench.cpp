@@ -1,0 +1,208 @@
+// How fast captured text is checked against the fault database: the simulated
+// device's boot log (CR LF line ends, as the console holds it) fed in poll-sized
+// chunks through FaultLineFeed with the starter rules plus generated ones up to 500.
+// Bytes are counted as the device sent them (UTF-8).
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "SampleBootLog.h"
+#include "faults/FaultDatabase.h"
+#include "faults/FaultLineFeed.h"
+#include "faults/FaultMatcher.h"
+
+namespace {
+
+using namespace qv;
+
+constexpr int kRules = 500;
+constexpr qsizetype kLogBytes = 16 * 1024 * 1024;
+// Text is fed a poll's worth at a time (about what 35 ms bring at 30 MB/s).
+constexpr qsizetype kChunkChars = 1024 * 1024;
+
+QJsonObject texts(const QString& event)
+{
+    return QJsonObject{{QStringLiteral("event"), event},
+                       {QStringLiteral("parts"), QJsonArray{QStringLiteral("part")}},
+                       {QStringLiteral("rails"), QJsonArray{QStringLiteral("rail")}}};
+}
+
+// Rules shaped like real ones: component names, error words and codes, most of
+// them literals, a third regexes (some case-blind, a few naming no literal at all).
+QJsonObject generatedRule(int n, QRandomGenerator& random)
+{
+    static const char* const parts[] = {"AppleARM",   "AppleS8000", "IOPMU",      "ApplePMGR",
+                                        "AppleSPU",   "AppleDCP",   "AppleANS3",  "AppleH11",
+                                        "AppleTCON",  "AppleHPM",   "ApplePCIE",  "AppleMCA2",
+                                        "AppleCS42L", "AppleBCM",   "AppleT8103", "AppleSMCKey"};
+    static const char* const words[] = {
+        "assertion failed", "timeout", "error 0x",    "abort",        "fatal",     "power fault",
+        "not responding",   "bad crc", "overcurrent", "undervoltage", "link down", "reset"};
+    const QString part =
+        QString::fromLatin1(parts[random.bounded(int(std::size(parts)))]) + QString::number(n % 97);
+    const QString word = QString::fromLatin1(words[random.bounded(int(std::size(words)))]);
+    QJsonObject match;
+    const int kind = random.bounded(100);
+    if (kind < 65)
+        match.insert(QStringLiteral("literal"), part + QStringLiteral(": ") + word);
+    else if (kind < 85)
+        match.insert(QStringLiteral("regex"),
+                     part + QStringLiteral("::\\w+ .*\\b") + word + QStringLiteral("\\b"));
+    else if (kind < 98)
+        match.insert(QStringLiteral("regex"), QStringLiteral("(?i)") + part.toLower() +
+                                                  QStringLiteral(".{0,20}") + word.toLower());
+    else
+        match.insert(QStringLiteral("regex"), QStringLiteral("^\\[\\s*\\d+\\.\\d+\\] [a-z]") +
+                                                  QString::number(n) + QStringLiteral(":"));
+    return QJsonObject{{QStringLiteral("id"), QStringLiteral("generated-%1").arg(n)},
+                       {QStringLiteral("match"), match},
+                       {QStringLiteral("severity"), QStringLiteral("warning")},
+                       {QStringLiteral("confidence"), QStringLiteral("first-guess")},
+                       {QStringLiteral("pt"), texts(part)},
+                       {QStringLiteral("en"), texts(part)},
+                       {QStringLiteral("es"), texts(part)}};
+}
+
+const FaultDatabase& database()
+{
+    static const FaultDatabase result = [] {
+        QJsonObject document = QJsonDocument::fromJson(FaultDatabase::builtInJson()).object();
+        QJsonArray rules = document.value(QLatin1String("rules")).toArray();
+        QRandomGenerator random(500);
+        for (int n = 0; rules.size() < kRules; ++n) rules.append(generatedRule(n, random));
+        document.insert(QStringLiteral("rules"), rules);
+        return FaultDatabase::fromJson(QJsonDocument(document).toJson()).value();
+    }();
+    return result;
+}
+
+struct Log {
+    QString text;
+    QByteArray bytes;
+    qsizetype lines = 0;
+};
+
+const Log& bootLog()
+{
+    static const Log log = [] {
+        QString one = QString::fromStdString(devsim::sampleBootLog());
+        one.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        Log result;
+        while (result.text.size() < kLogBytes) result.text += one;
+        result.bytes = result.text.toUtf8();
+        result.lines = result.text.count(QLatin1Char('\n'));
+        return result;
+    }();
+    return log;
+}
+
+void feedWhole(benchmark::State& state, const FaultDatabase& rules, const QString& model)
+{
+    const Log& log = bootLog();
+    FaultLineFeed feed;
+    feed.setDatabase(rules, model);
+    std::size_t events = 0;
+    for (auto _ : state) {
+        feed.reset();
+        for (qsizetype at = 0; at < log.text.size(); at += kChunkChars)
+            feed.feed(QStringView(log.text).mid(at, kChunkChars));
+        feed.flush();
+        events = feed.events().size();
+    }
+    state.SetBytesProcessed(state.iterations() * log.bytes.size());
+    state.counters["rules"] = feed.checkedRuleCount();
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(log.lines),
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The line feed with the 500 rules, every model.
+void BM_Feed500Rules(benchmark::State& state) { feedWhole(state, database(), QString()); }
+BENCHMARK(BM_Feed500Rules)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a model chosen (fewer starter rules apply).
+void BM_Feed500RulesModel11(benchmark::State& state)
+{
+    feedWhole(state, database(), QStringLiteral("11"));
+}
+BENCHMARK(BM_Feed500RulesModel11)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Only the starter database.
+void BM_FeedStarterRules(benchmark::State& state)
+{
+    feedWhole(state, FaultDatabase::builtIn(), QString());
+}
+BENCHMARK(BM_FeedStarterRules)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// No rules: the cost of cutting the text into lines alone.
+void BM_FeedNoRules(benchmark::State& state) { feedWhole(state, FaultDatabase(), QString()); }
+BENCHMARK(BM_FeedNoRules)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding the device's bytes (as the capture does) and then the feed with 500 rules.
+void BM_DecodeAndFeed500Rules(benchmark::State& state)
+{
+    const Log& log = bootLog();
+    FaultLineFeed feed;
+    feed.setDatabase(database(), QString());
+    for (auto _ : state) {
+        feed.reset();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        for (qsizetype at = 0; at < log.bytes.size(); at += kChunkChars) {
+            const QString chunk = decoder.decode(QByteArrayView(
+                log.bytes.constData() + at, std::min(kChunkChars, log.bytes.size() - at)));
+            feed.feed(chunk);
+        }
+        feed.flush();
+    }
+    state.SetBytesProcessed(state.iterations() * log.bytes.size());
+}
+BENCHMARK(BM_DecodeAndFeed500Rules)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// For comparison: every rule checked on its own on every line (a slice of the log).
+void BM_RuleByRule500Rules(benchmark::State& state)
+{
+    const FaultDatabase& rules = database();
+    std::vector<QRegularExpression> regexes;
+    for (const FaultRule& rule : rules.rules()) {
+        regexes.emplace_back(rule.isRegex ? rule.pattern : QString());
+        regexes.back().optimize();
+    }
+    const QStringList lines =
+        bootLog().text.left(1024 * 1024).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    qint64 bytes = 0;
+    for (const QString& line : lines) bytes += line.toUtf8().size() + 2;
+    std::size_t hits = 0;
+    for (auto _ : state) {
+        for (const QString& line : lines) {
+            for (int r = 0; r < rules.size(); ++r) {
+                const FaultRule& rule = rules.rule(r);
+                if (rule.isRegex ? regexes[size_t(r)].match(line).hasMatch()
+                                 : line.contains(rule.pattern))
+                    ++hits;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_RuleByRule500Rules)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
