@@ -76,7 +76,7 @@ def write_device_log(driver):
     return path
 
 
-def check_saved(path, desktop, line_end, english, before, after):
+def check_saved(path, desktop, device, english, before, after):
     """The saved file: on the Desktop, named by the language's date form and the
     time of the save, holding exactly what the device sent after the conversions."""
     folder, name = os.path.split(path)
@@ -94,7 +94,7 @@ def check_saved(path, desktop, line_end, english, before, after):
         raise Failure("file name %r does not carry the time of the save" % name)
     with open(path, "rb") as f:
         got = f.read()
-    want = saved_form(device_bytes(line_end))
+    want = saved_form(device)
     if got != want:
         at = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]),
                   min(len(got), len(want)))
@@ -102,20 +102,27 @@ def check_saved(path, desktop, line_end, english, before, after):
                       % (at, got[max(0, at - 20):at + 40], want[max(0, at - 20):at + 40]))
 
 
-def capture(person, driver, line_end, connect, connected, save_caption, box_title, english):
+def capture(person, driver, line_end, connect, connected, save_caption, box_title, english,
+            earlier=b""):
     """One capture as a person makes it: start the device, type its path, connect,
-    wait for the log, save; returns the device."""
+    wait for the log, save; returns the device. `earlier` is what the program's
+    capture already holds (the console shows it again and the new log follows)."""
     device = driver.start_device("--file", write_device_log(driver), "--line-end", line_end,
                                  "--delay", 2500)
     person.choose_port(device.path)
     person.press(connect)
     person.wait_connected(connected)
+    ends_before = person.console_text().count(LAST_LINE + "\n") if earlier else 0
+    if earlier and ends_before != 1:
+        raise Failure("the console opened again without the capture it held")
     # The last line's end, not only its text: the file must hold both.
-    person.wait_for_console(LAST_LINE + "\n", timeout=60)
+    wait_until(lambda: person.console_text().count(LAST_LINE + "\n") > ends_before, 60,
+               "the device's last line in the console", detail=person.describe)
     if not qvdrive.lock_files(device.path):
         raise Failure("no lock file for %s while the line is open" % device.path)
     path, before, after, lines = person.save(save_caption, box_title)
-    check_saved(path, person.program.desktop, line_end, english, before, after)
+    check_saved(path, person.program.desktop, earlier + device_bytes(line_end), english, before,
+                after)
     return device, lines
 
 
@@ -172,7 +179,8 @@ def scenario_capture(driver):
         raise Failure("Portuguese save confirmation reads %r" % lines)
     driver.screenshot("capture-pt.png")
 
-    # The language window closes the console, which closes the line first.
+    # The language window closes the console, which closes the line first; the
+    # capture stays with the program and the console shows it when it opens again.
     person.press("Idioma\nLanguage")
     person.press("INGLÊS")
     wait_until(lambda: person.has_button("Connect"), 30, "the connect button in English",
@@ -184,7 +192,7 @@ def scenario_capture(driver):
     device.stop()
 
     device, lines = capture(person, driver, "lf", "Connect", "Disconnect", "Save txt", "Save",
-                            english=True)
+                            english=True, earlier=device_bytes("crlf"))
     if lines[0] != "File successfully saved to desktop":
         raise Failure("English save confirmation reads %r" % lines)
     driver.screenshot("capture-en.png")
