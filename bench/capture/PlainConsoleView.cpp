@@ -1,4 +1,4 @@
-#include "console/PlainConsoleView.h"
+#include "PlainConsoleView.h"
 
 #include <QTextCursor>
 

@@ -1,6 +1,6 @@
 // 50 MB from quillon-devsim at full speed through a pseudo-terminal, the real
-// serial back end, the receive loop and the console window. Reports the bytes
-// lost (must be 0), the sustained rate and the peak memory.
+// serial back end, the capture session and the console window. Reports the
+// bytes lost (must be 0), the sustained rate and the peak memory.
 //
 //   bench_capture_throughput [MEGABYTES]   (default 50)
 #include <sys/resource.h>
@@ -17,19 +17,22 @@
 #include <memory>
 
 #include "BootLog.h"
+#include "capture/CaptureSession.h"
+#include "console/ConsoleWindow.h"
+#include "main/QtPlatform.h"
+#include "serial/ConnectionControl.h"
 #include "system/Program.h"
 #include "system/Settings.h"
-#include "console/Leitura.h"
-#include "main/QtPlatform.h"
-#include "main/MainView.h"
-#include "main/SerialConnection.h"
 
 namespace {
 
 // Just enough of a main window: a console window, no list or captions.
-class BenchView : public qv::MainView {
+class BenchView : public qv::ConnectionView {
 public:
-    explicit BenchView(qv::Program& program) : m_program(program) {}
+    BenchView(qv::Program& program, qv::CaptureSession& session)
+        : m_program(program), m_session(session)
+    {
+    }
     QString portEditText() const override { return port; }
     void setPortEditText(const QString& text) override { port = text; }
     void setPortEntries(const QStringList&, int) override {}
@@ -38,21 +41,20 @@ public:
     void setConnectCaption(const QString&) override {}
     void setStatusText(const QString&) override {}
     void setStatusDot(qv::StatusDot) override {}
-    qv::Leitura* showConsole() override
+    void showConsole() override
     {
         if (!console_)
-            console_ =
-                std::make_unique<qv::Leitura>(m_program, qv::ConsoleHooks{}, QSize(1324, 679));
+            console_ = std::make_unique<qv::ConsoleWindow>(m_program, m_session, qv::ConsoleHooks{},
+                                                           QSize(1324, 679));
         console_->show();
-        return console_.get();
     }
-    qv::Leitura* console() const override { return console_.get(); }
 
     QString port;
-    std::unique_ptr<qv::Leitura> console_;
+    std::unique_ptr<qv::ConsoleWindow> console_;
 
 private:
     qv::Program& m_program;
+    qv::CaptureSession& m_session;
 };
 
 QByteArray deviceLog(qsizetype size) { return bootLog(size, QStringLiteral("\n")).toLatin1(); }
@@ -101,12 +103,13 @@ int main(int argc, char** argv)
     qv::Program program(outside.platform(), qv::Settings::defaults());
     program.state.languageId = 2;
     program.state.appVersion = QStringLiteral("2.0");
-    BenchView view(program);
-    qv::SerialConnection link(program, view);
+    qv::CaptureSession session(outside.platform().serial.line());
+    BenchView view(program, session);
+    qv::ConnectionControl link(program, session, view);
     view.port = port;
     QElapsedTimer clock;
     clock.start();
-    link.Conectar();
+    link.toggleConnection();
     if (!link.isConnected()) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(port));
         return 1;
@@ -115,7 +118,7 @@ int main(int argc, char** argv)
     // Counted from here on: the waiting block of the connect is not a poll.
     qint64 lastMs = -1;
     int chunks = 0;
-    QObject::connect(&view.console()->model(), &qv::ConsoleText::textAppended, [&] {
+    QObject::connect(&session.log().text(), &qv::ConsoleText::textAppended, [&] {
         lastMs = clock.elapsed();
         ++chunks;
     });
@@ -137,12 +140,8 @@ int main(int argc, char** argv)
     // Before the checks below build their own copies of the text.
     const long peakKb = peakRssKb();
 
-    const QString& text = view.console()->model().text();
-    const qsizetype lineFeeds = log.count('\n');
-    const qsizetype received = text.size() - lineFeeds;  // every LF gained one CR
-    QString expected = QString::fromLatin1(log);
-    expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const bool exact = text == expected;
+    const qsizetype received = session.log().byteCount();
+    const bool exact = session.log().bytes() == log && session.log().text().text() == QString::fromLatin1(log);
     const double seconds = lastMs / 1000.0;
     const double mb = double(size) / (1024 * 1024);
 

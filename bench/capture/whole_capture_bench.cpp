@@ -34,14 +34,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "main/MainWindow.h"
-#include "system/Program.h"
-#include "system/Settings.h"
+#include "PlainConsoleView.h"
+#include "capture/CaptureSession.h"
 #include "capture/ConsoleText.h"
 #include "console/ConsoleView.h"
-#include "console/Leitura.h"
+#include "console/ConsoleWindow.h"
+#include "main/MainWindow.h"
 #include "main/QtPlatform.h"
-#include "main/SerialConnection.h"
+#include "serial/ConnectionControl.h"
+#include "system/Program.h"
+#include "system/Settings.h"
 
 namespace {
 
@@ -126,8 +128,6 @@ bool startDevice(Device& device, const QString& file, bool fullSpeed, int delayM
 
 int runOnce(const QString& kind, const QString& mode, const QString& file, int slowSeconds)
 {
-    qv::setConsoleViewKind(kind == QLatin1String("plain") ? qv::ConsoleViewKind::PlainTextEdit
-                                                          : qv::ConsoleViewKind::Indexed);
     const bool fullSpeed = mode == QLatin1String("full");
     // "idle": the line open and nothing arriving, for comparison with 115200 baud.
     const bool idle = mode == QLatin1String("idle");
@@ -143,7 +143,8 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
     qv::Program program(outside.platform(), qv::Settings::defaults());
     program.state.languageId = 2;
     program.state.appVersion = QStringLiteral("2.0");
-    qv::MainWindow window(program);
+    qv::CaptureSession session(outside.platform().serial.line());
+    qv::MainWindow window(program, session);
     window.show();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 
@@ -157,13 +158,23 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
     const qint64 firstByteMs = device.pathAtMs + (idle ? 0 : delayMs);
     window.setPortEditText(device.path);
     const long rssBefore = currentRssKb();
-    window.connection()->Conectar();
-    qv::Leitura* console = window.console();
+    window.connection()->toggleConnection();
+    qv::ConsoleWindow* console = window.console();
     if (!window.connection()->isConnected() || !console) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(device.path));
         return 1;
     }
-    qv::ConsoleText& model = console->model();
+    const qv::ConsoleText& model = session.log().text();
+    if (kind == QLatin1String("plain")) {
+        // The console as it once was: a QPlainTextEdit holding a copy of all the text,
+        // in the place of the console's own view.
+        qv::ConsoleView* own = console->view();
+        auto* plain = new qv::PlainConsoleView(model, console);
+        plain->setGeometry(own->geometry());
+        plain->setFont(own->font());
+        own->hide();
+        plain->show();
+    }
 
     // Waits without spinning (a timer wakes the loop in time).
     auto waitUntil = [&clock](qint64 ms) {
@@ -185,14 +196,13 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
         const double wall = stretch.elapsed() / 1000.0;
         std::printf("RESULT cpu_percent=%.3f received_bytes_per_s=%.0f\n", 100.0 * cpu / wall,
                     double(model.size() - sizeFrom) / wall);
-        window.connection()->Conectar();
+        window.connection()->toggleConnection();
         device.process.kill();
         device.process.waitForFinished(5000);
         return 0;
     }
 
-    const qint64 lineFeeds = log.count('\n');
-    const qint64 expectedSize = log.size() + lineFeeds;  // every LF gained a CR
+    const qint64 expectedSize = log.size();  // an ASCII log shows one character a byte
     qint64 lastAppendMs = 0;
     QObject::connect(&model, &qv::ConsoleText::textAppended,
                      [&lastAppendMs, &clock] { lastAppendMs = clock.elapsed(); });
@@ -238,8 +248,7 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
         qint64 exactAt = 0;
         bool same = true;
         for (qint64 at = 0; at < log.size() && same; at += window) {
-            QString expected = QString::fromLatin1(log.mid(at, window));
-            expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            const QString expected = QString::fromLatin1(log.mid(at, window));
             same = store.mid(exactAt, expected.size()) == expected;
             if (same) {
                 matching += std::min<qint64>(window, log.size() - at);
@@ -257,7 +266,7 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
         seconds > 0 ? mb / seconds : 0.0, static_cast<long long>(lost), cpu / mb,
         double(peak - rssBefore) / (log.size() / 1024.0), peak / 1024.0, longestGapNs / 1e6,
         seconds);
-    if (window.connection()->isConnected()) window.connection()->Conectar();
+    if (window.connection()->isConnected()) window.connection()->toggleConnection();
     device.process.kill();
     device.process.waitForFinished(5000);
     return 0;
@@ -277,7 +286,7 @@ int runBareReader(const QString& file, int slowSeconds)
     qint64 received = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] { received += port.readAll().size(); });
-    poll.start(qv::SerialConnection::kPollMs);
+    poll.start(qv::CaptureSession::kPollMs);
     {
         QTimer wake;
         wake.start(10);

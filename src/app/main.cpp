@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "CommandLine.h"
 #include "capture/CaptureSession.h"
+#include "capture/Journal.h"
+#include "faults/FaultDatabaseStore.h"
 #include "main/MainWindow.h"
 #include "main/QtPlatform.h"
 #include "main/Startup.h"
@@ -16,9 +19,19 @@ int main(int argc, char* argv[])
 
     qv::QtPlatform outside;
     qv::Program program(outside.platform(), qv::Settings::fromEnvironment());
-    // The capture outlives every window: the session is made before them.
+    // The capture outlives every window: the session, its journal on disk and the
+    // fault database are made before them.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    qv::Journal journal(data + QStringLiteral("/captures"), program.platform.clock);
+    journal.index().prune(program.platform.clock.now(), {program.settings.journalMaxAgeDays,
+                                                         program.settings.journalMaxTotalBytes});
     qv::CaptureSession session(outside.platform().serial.line());
-    std::unique_ptr<qv::MainWindow> window = qv::Main(program, session);
+    session.setJournal(&journal, &program.platform.clock);
+    // Every ending of the program closes an open line and its journal first.
+    outside.setBeforeEnd([&session] { session.disconnectLine(); });
+    qv::FaultDatabaseStore faults(data);
+    faults.load();
+    std::unique_ptr<qv::MainWindow> window = qv::Main(program, session, &faults);
     if (!window) return 1;
     return QApplication::exec();
 }

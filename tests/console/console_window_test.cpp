@@ -298,7 +298,11 @@ TEST(ConsoleGeometry, InASubWindowTheOuterFrameIsPlacedAndFollowed)
     Console k;
     QMdiSubWindow* sub = area.addSubWindow(k.window.get());
     sub->show();
-    EXPECT_EQ(sub->geometry(), ConsoleLayout::loadGeometryPixels(kMainWindow));
+    // The load geometry for this main window would put the title bar above the
+    // client area (top -25): the window comes down to the area's top edge.
+    const QRect load = ConsoleLayout::loadGeometryPixels(kMainWindow);
+    ASSERT_LT(load.top(), 0);
+    EXPECT_EQ(sub->geometry(), QRect(QPoint(load.left(), 0), load.size()));
 
     sub->resize(1000, 600);  // 15000 x 9000 twips outer
     ConsoleView* text = k.child<ConsoleView>("txtConsole");

@@ -191,7 +191,7 @@ TEST_F(Capture, TheBuiltInBootLogArrivesWhole)
     EXPECT_TRUE(text.contains(QStringLiteral("°C")));
 }
 
-TEST_F(Capture, APulledCableKeepsWhatArrivedAndShowsTheDisconnectedState)
+TEST_F(Capture, APulledCableKeepsWhatArrivedAndWaitsForThePort)
 {
     const QByteArray content = (deviceLines(120).join(QLatin1Char('\n')) + "\n").toUtf8();
     const QString port =
@@ -207,13 +207,45 @@ TEST_F(Capture, APulledCableKeepsWhatArrivedAndShowsTheDisconnectedState)
     EXPECT_EQ(session.log().bytes(), content.left(1000));
     EXPECT_EQ(consoleText().toUtf8().left(990), content.left(990));
     EXPECT_FALSE(session.pollTimer().isActive());
+    EXPECT_EQ(view.statusText, QStringLiteral("Conectando"));
+    EXPECT_EQ(view.dot, StatusDot::Amber);
+    EXPECT_TRUE(outside.dialogs.boxes.isEmpty());
+    EXPECT_TRUE(outside.dialogs.notices.isEmpty());
+    // The user gives up: the disconnected state as always.
+    link.toggleConnection();
     EXPECT_EQ(view.connectCaption, QStringLiteral("Conectar"));
     EXPECT_EQ(view.statusText, QStringLiteral("Desconectado"));
     EXPECT_EQ(view.dot, StatusDot::White);
     EXPECT_EQ(view.console()->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
               QStringLiteral("Iniciar"));
-    EXPECT_TRUE(outside.dialogs.boxes.isEmpty());
-    EXPECT_TRUE(outside.dialogs.notices.isEmpty());
+}
+
+TEST_F(Capture, AReplugUnderTheSamePathReopensAndAppendsToTheSameCapture)
+{
+    const QString adapterPath = files.filePath(QStringLiteral("adapter"));
+    const QByteArray first = (deviceLines(30).join(QLatin1Char('\n')) + "\n").toUtf8();
+    const QByteArray second = QByteArray("after the replug\n");
+    QFile(writeLog(first)).rename(files.filePath(QStringLiteral("first.log")));
+    startDevice({QStringLiteral("--file"), files.filePath(QStringLiteral("first.log")),
+                 QStringLiteral("--link"), adapterPath, QStringLiteral("--delay"),
+                 QStringLiteral("300"), QStringLiteral("--rate"), QStringLiteral("20000"),
+                 QStringLiteral("--line-end"), QStringLiteral("keep"), QStringLiteral("--hold"),
+                 QStringLiteral("100")});
+    connectTo(adapterPath);
+    ASSERT_TRUE(link.isConnected());
+    // The device hangs up after its log: the session waits for the path to come back.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session.state() == CaptureSession::State::Reconnecting; }, kWaitMs));
+    EXPECT_EQ(session.log().bytes(), first);
+    device.waitForFinished(5000);
+    startDevice({QStringLiteral("--file"), writeLog(second), QStringLiteral("--link"), adapterPath,
+                 QStringLiteral("--delay"), QStringLiteral("600"), QStringLiteral("--line-end"),
+                 QStringLiteral("keep"), QStringLiteral("--hold"), QStringLiteral("60000")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.isConnected(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return session.log().byteCount() == first.size() + second.size(); }, kWaitMs));
+    EXPECT_EQ(session.log().bytes(), first + second);
+    EXPECT_EQ(view.statusText, QStringLiteral("Conectado"));
 }
 
 TEST_F(Capture, APortHeldByAnotherProgramGivesThePortInUseMessage)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <ostream>
 
 #include "LinkRig.h"
@@ -120,15 +122,50 @@ TEST(ToggleConnection, EachConnectWithoutDeviceTextAddsAWaitingBlockUntilTheCons
     EXPECT_EQ(r.shownText(), QString());
 }
 
-TEST(ToggleConnection, AFailedLineShowsTheDisconnectedStateAndKeepsWhatCame)
+TEST(ToggleConnection, AFailedLineWaitsForItsPortAndThePressGivesUp)
 {
     LinkRig r;
+    r.p.session.setPortExists([](const QString&) { return false; });
     r.connectTo(kUsbBox);
     r.line().pending = "before the pull";
     r.line().fail();
-    expectShowsConnected(r, false);
+    EXPECT_EQ(r.p.session.state(), CaptureSession::State::Reconnecting);
+    EXPECT_EQ(r.view.statusText, QStringLiteral("Conectando"));
+    EXPECT_EQ(r.view.dot, StatusDot::Amber);
+    EXPECT_EQ(r.view.connectCaption, QStringLiteral("Desconectar"));
+    EXPECT_EQ(r.console()->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
+              QStringLiteral("Parar"));
     EXPECT_EQ(r.p.session.log().bytes(), QByteArray("before the pull"));
     EXPECT_TRUE(r.dialogs().boxes.isEmpty());
+
+    // The connect button stops the waiting: the disconnected state as always.
+    r.link.toggleConnection();
+    expectShowsConnected(r, false);
+    EXPECT_EQ(r.p.session.state(), CaptureSession::State::Disconnected);
+    EXPECT_EQ(r.line().openedPaths.size(), 1);
+}
+
+TEST(ToggleConnection, APortThatComesBackIsReopenedAndTheCaptureGoesOn)
+{
+    LinkRig r;
+    bool back = false;
+    r.p.session.setPortExists([&back](const QString&) { return back; });
+    r.connectTo(kUsbBox);
+    r.line().pending = "first half ";
+    r.p.session.onPollTimer();
+    r.line().fail();
+    QTest::qWait(2 * CaptureSession::kReconnectTryMs);
+    EXPECT_EQ(r.line().openedPaths.size(), 1);  // not there: not tried
+    back = true;
+    QSignalSpy states(&r.p.session, &CaptureSession::stateChanged);
+    ASSERT_TRUE(states.wait(5 * CaptureSession::kReconnectTryMs));
+    EXPECT_EQ(r.line().openedPaths,
+              (QStringList{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB0")}));
+    expectShowsConnected(r, true);
+    r.line().pending = "second half";
+    r.p.session.onPollTimer();
+    EXPECT_EQ(r.p.session.log().bytes(), QByteArray("first half second half"));
+    EXPECT_EQ(r.shownText(), QStringLiteral("first half second half"));
 }
 
 TEST(ToggleConnection, RefusesWhenTheListNamesNoPort)

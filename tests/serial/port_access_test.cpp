@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "serial/QtSerialBackend.h"
 #include "serial/PortAccessAdvice.h"
+#include "serial/QtSerialBackend.h"
 
 namespace qv {
 namespace {

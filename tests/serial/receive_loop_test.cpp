@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         r.p.state().links[3] = QStringLiteral("https://video.example.test/demo");
+        r.p.session.setPortExists([](const QString&) { return false; });
         r.connectTo();
         ASSERT_TRUE(r.line().isOpen());
         ASSERT_NE(r.console(), nullptr);
@@ -92,7 +93,7 @@ TEST_F(ReceiveLoop, DisconnectKeepsWhatArrivedSinceTheLastPoll)
     EXPECT_EQ(text(), QStringLiteral("boot\nlast line\n"));
 }
 
-TEST_F(ReceiveLoop, APulledCableKeepsTheBufferedBytesAndDisconnectsQuietly)
+TEST_F(ReceiveLoop, APulledCableKeepsTheBufferedBytesAndWaitsQuietlyForThePort)
 {
     receive("kernel panic\n");
     r.line().pending = "tail of the report\n";
@@ -102,9 +103,9 @@ TEST_F(ReceiveLoop, APulledCableKeepsTheBufferedBytesAndDisconnectsQuietly)
     EXPECT_EQ(text(), QStringLiteral("kernel panic\ntail of the report\n"));
     EXPECT_FALSE(r.p.session.isConnected());
     EXPECT_FALSE(r.p.session.pollTimer().isActive());
-    EXPECT_EQ(r.view.connectCaption, QStringLiteral("Conectar"));
-    EXPECT_EQ(r.view.statusText, QStringLiteral("Desconectado"));
-    EXPECT_EQ(r.view.dot, StatusDot::White);
+    EXPECT_EQ(r.p.session.state(), CaptureSession::State::Reconnecting);
+    EXPECT_EQ(r.view.statusText, QStringLiteral("Conectando"));
+    EXPECT_EQ(r.view.dot, StatusDot::Amber);
     EXPECT_TRUE(r.dialogs().boxes.isEmpty());
     EXPECT_TRUE(r.dialogs().notices.isEmpty());
     // A later failure signal (the port keeps reporting) does nothing more.

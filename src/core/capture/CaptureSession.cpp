@@ -1,5 +1,10 @@
 #include "capture/CaptureSession.h"
 
+#include <QFileInfo>
+
+#include "capture/Journal.h"
+#include "system/Clock.h"
+
 namespace qv {
 
 CaptureSession::CaptureSession(SerialLine& line, QObject* parent) : QObject(parent), m_line(line)
@@ -8,40 +13,79 @@ CaptureSession::CaptureSession(SerialLine& line, QObject* parent) : QObject(pare
     m_pollTimer.setInterval(kPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &CaptureSession::onPollTimer);
     connect(&m_line, &SerialLine::failed, this, &CaptureSession::onLineFailed);
+    m_reconnectTimer.setInterval(kReconnectTryMs);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &CaptureSession::tryReconnect);
+    // A device path that is there again; a bare name is looked up under /dev as Qt does.
+    m_exists = [](const QString& path) {
+        return QFileInfo::exists(path.contains(QLatin1Char('/')) ? path
+                                                                 : QStringLiteral("/dev/") + path);
+    };
 }
 
 CaptureSession::~CaptureSession()
 {
     disconnect(&m_line, nullptr, this, nullptr);
     if (m_line.isOpen()) m_line.close();
+    endJournal();
+}
+
+void CaptureSession::setJournal(Journal* journal, const Clock* clock)
+{
+    if (m_journal) disconnect(m_journal, nullptr, this, nullptr);
+    m_journal = journal;
+    m_clock = clock;
+    if (m_journal) connect(m_journal, &Journal::failed, this, &CaptureSession::journalFailed);
 }
 
 SerialOpenResult CaptureSession::connectTo(const QString& portPath)
 {
+    if (m_state == State::Reconnecting) stopReconnecting();
     if (m_line.isOpen()) closeLine();
     const SerialOpenResult result = m_line.open(portPath);
     if (result.outcome != SerialOpenResult::Opened) return result;
     m_portPath = portPath;
+    m_state = State::Connected;
     // Text of an earlier connection is shown whole before this one's starts.
     m_log.finishShowing();
+    if (m_journal && m_clock) m_journal->begin(portPath, m_clock->now());
     m_pollTimer.start();
     Q_EMIT stateChanged(true);
     return result;
+}
+
+void CaptureSession::receive(const QByteArray& bytes)
+{
+    if (bytes.isEmpty()) return;
+    // To disk first, in the poll that read them: a crash right after loses nothing.
+    if (m_journal) m_journal->append(bytes);
+    m_log.append(bytes);
 }
 
 void CaptureSession::closeLine()
 {
     m_pollTimer.stop();
     // What arrived since the last poll still belongs to the log.
-    m_log.append(m_line.readAll());
+    receive(m_line.readAll());
     m_line.close();
     m_log.finishShowing();
 }
 
+void CaptureSession::endJournal()
+{
+    if (m_journal && m_journal->isOpen())
+        m_journal->end(m_clock ? m_clock->now() : QDateTime::currentDateTime());
+}
+
 void CaptureSession::disconnectLine()
 {
+    if (m_state == State::Reconnecting) {
+        stopReconnecting();
+        return;
+    }
     if (!m_line.isOpen()) return;
     closeLine();
+    m_state = State::Disconnected;
+    endJournal();
     Q_EMIT stateChanged(false);
 }
 
@@ -51,7 +95,7 @@ void CaptureSession::onPollTimer()
         m_pollTimer.stop();
         return;
     }
-    m_log.append(m_line.readAll());
+    receive(m_line.readAll());
     if (m_line.hasFailed()) onLineFailed();
 }
 
@@ -62,8 +106,44 @@ void CaptureSession::onLineFailed()
     if (!m_line.isOpen()) return;
     const QString reason = m_line.errorText();
     closeLine();
+    if (m_reconnect) {
+        // The capture goes on when the port comes back: its journal stays open.
+        if (m_journal) m_journal->sync();
+        m_state = State::Reconnecting;
+        m_reconnectingFor.start();
+        m_reconnectTimer.start();
+        Q_EMIT stateChanged(false);
+        Q_EMIT lineFailed(reason);
+        Q_EMIT reconnectingChanged(true);
+        return;
+    }
+    m_state = State::Disconnected;
+    endJournal();
     Q_EMIT stateChanged(false);
     Q_EMIT lineFailed(reason);
+}
+
+void CaptureSession::tryReconnect()
+{
+    if (m_reconnectingFor.elapsed() >= kReconnectForMs) {
+        stopReconnecting();
+        return;
+    }
+    if (!m_exists(m_portPath)) return;
+    if (m_line.open(m_portPath).outcome != SerialOpenResult::Opened) return;
+    m_reconnectTimer.stop();
+    m_state = State::Connected;
+    m_pollTimer.start();
+    Q_EMIT reconnectingChanged(false);
+    Q_EMIT stateChanged(true);
+}
+
+void CaptureSession::stopReconnecting()
+{
+    m_reconnectTimer.stop();
+    m_state = State::Disconnected;
+    endJournal();
+    Q_EMIT reconnectingChanged(false);
 }
 
 }  // namespace qv

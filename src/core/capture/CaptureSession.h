@@ -1,21 +1,37 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 #include "capture/CaptureLog.h"
 #include "serial/SerialBackend.h"
 
 namespace qv {
 
+class Clock;
+class Journal;
+
 // The capture session: one for the whole run. It owns the serial line while a
 // port is open, reads it every kPollMs, and keeps everything received in its
-// log, which outlives every window. Windows observe its signals and send it
+// log, which outlives every window; with a journal, every byte also goes to
+// disk in the poll that read it. Windows observe its signals and send it
 // commands; it never touches a widget. The line is only ever read.
+//
+// When the line fails while connected (an adapter pulled, a phone that
+// re-enumerates), the session keeps the capture and waits for the same port
+// to come back, reopening it within a second of its return and appending to
+// the same capture and journal; after kReconnectForMs, or a disconnect, it
+// gives up.
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 300;
+    static constexpr int kReconnectTryMs = 250;
+    static constexpr qint64 kReconnectForMs = 10 * 60 * 1000;
+
+    enum class State { Disconnected, Connected, Reconnecting };
 
     explicit CaptureSession(SerialLine& line, QObject* parent = nullptr);
     ~CaptureSession() override;
@@ -23,7 +39,8 @@ public:
     // Commands.
     // Opens `portPath` at 115200 8N1 and starts reading; the log is kept.
     SerialOpenResult connectTo(const QString& portPath);
-    // Takes what is still waiting in the line, closes it and stops reading.
+    // Takes what is still waiting in the line, closes it and stops reading (or
+    // stops waiting for a pulled adapter to come back).
     void disconnectLine();
     // Empties the log.
     void clear() { m_log.clear(); }
@@ -31,6 +48,16 @@ public:
     void onPollTimer();
 
     bool isConnected() const { return m_line.isOpen(); }
+    State state() const { return m_state; }
+
+    // Every byte received also goes to `journal` (begun at each connect, ended
+    // at each disconnect); `clock` dates it. Both must outlive the session.
+    void setJournal(Journal* journal, const Clock* clock);
+    Journal* journal() const { return m_journal; }
+    // Whether a failed line is waited for (on unless set); `exists` tells whether
+    // a device path is there again (tests script it).
+    void setReconnect(bool enabled) { m_reconnect = enabled; }
+    void setPortExists(std::function<bool(const QString&)> exists) { m_exists = std::move(exists); }
     // The port opened last (also after it closed).
     QString portPath() const { return m_portPath; }
     CaptureLog& log() { return m_log; }
@@ -43,15 +70,30 @@ Q_SIGNALS:
     // The line failed while open (a pulled cable, say); what it had received is
     // in the log and the line is closed. `reason` is the system's description.
     void lineFailed(const QString& reason);
+    // The session waits for a failed line's port to come back (true), or stopped waiting.
+    void reconnectingChanged(bool reconnecting);
+    // The journal could not be written; the capture goes on in memory.
+    void journalFailed(const QString& reason);
 
 private:
     void onLineFailed();
     void closeLine();
+    void receive(const QByteArray& bytes);
+    void tryReconnect();
+    void stopReconnecting();
+    void endJournal();
 
     SerialLine& m_line;
     QTimer m_pollTimer;
     CaptureLog m_log;
     QString m_portPath;
+    State m_state = State::Disconnected;
+    Journal* m_journal = nullptr;
+    const Clock* m_clock = nullptr;
+    bool m_reconnect = true;
+    std::function<bool(const QString&)> m_exists;
+    QTimer m_reconnectTimer;
+    QElapsedTimer m_reconnectingFor;
 };
 
 }  // namespace qv

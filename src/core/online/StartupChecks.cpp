@@ -62,6 +62,7 @@ bool CheckService(Program& program)
 
     const StatusAnswer status = parseStatusAnswer(answer, program.state.serverDay);
     program.state.serverDay = status.serverDay;
+    program.state.faultDatabaseDate = status.databaseDate;
     // The clock check carries the server's day forward from this moment.
     program.state.serverDayTakenMs = program.platform.clock.monotonicMs();
     Dialogs& dialogs = program.platform.dialogs;

@@ -18,6 +18,8 @@ ConnectionControl::ConnectionControl(Program& program, CaptureSession& session,
 {
     if (!m_probe) m_probe = [](const QString& path) { return probePortAccess(path); };
     connect(&m_session, &CaptureSession::stateChanged, this, &ConnectionControl::showState);
+    connect(&m_session, &CaptureSession::reconnectingChanged, this,
+            &ConnectionControl::showReconnecting);
 }
 
 void ConnectionControl::listSerialPorts()
@@ -34,8 +36,9 @@ bool ConnectionControl::isConnected() const { return m_session.isConnected(); }
 void ConnectionControl::toggleConnection()
 {
     // An open line is always closed, whatever the list shows now: the list may
-    // have been refreshed (or emptied) since the port was opened.
-    if (m_session.isConnected()) {
+    // have been refreshed (or emptied) since the port was opened. Waiting for a
+    // pulled adapter stops the same way.
+    if (m_session.state() != CaptureSession::State::Disconnected) {
         m_session.disconnectLine();
         return;
     }
@@ -72,6 +75,18 @@ void ConnectionControl::showState(bool connected)
     m_view.setStatusText(m_program.TextFor(connected ? QStringLiteral("Conectado")
                                                      : QStringLiteral("Desconectado")));
     m_view.setStatusDot(connected ? StatusDot::Green : StatusDot::White);
+}
+
+void ConnectionControl::showReconnecting(bool reconnecting)
+{
+    if (!reconnecting) {
+        if (!m_session.isConnected()) showState(false);
+        return;
+    }
+    // The button still stops it all; the status says the program is at it.
+    m_view.setConnectCaption(m_program.TextFor(QStringLiteral("Desconectar")));
+    m_view.setStatusText(m_program.TextFor(QStringLiteral("Conectando")));
+    m_view.setStatusDot(StatusDot::Amber);
 }
 
 void ConnectionControl::showOpenFailure(const SerialOpenResult& result, const QString& portPath)

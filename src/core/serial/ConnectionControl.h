@@ -47,6 +47,7 @@ private:
     void connectLine(const QString& listText);
     void showOpenFailure(const SerialOpenResult& result, const QString& portPath);
     void showState(bool connected);
+    void showReconnecting(bool reconnecting);
 
     Program& m_program;
     CaptureSession& m_session;

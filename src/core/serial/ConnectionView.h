@@ -9,12 +9,21 @@ namespace qv {
 enum class StatusDot {
     White,  // disconnected: picture "dot-white"
     Green,  // connected: picture "dot-green"
+    Amber,  // waiting for a pulled adapter to come back: picture "dot-amber"
 };
 
 // The picture name (for Pictures::pixmap) of a status dot.
 inline QString statusDotPicture(StatusDot dot)
 {
-    return dot == StatusDot::Green ? QStringLiteral("dot-green") : QStringLiteral("dot-white");
+    switch (dot) {
+        case StatusDot::Green:
+            return QStringLiteral("dot-green");
+        case StatusDot::Amber:
+            return QStringLiteral("dot-amber");
+        case StatusDot::White:
+            break;
+    }
+    return QStringLiteral("dot-white");
 }
 
 // What the connection controls need from the main window `Inicial`: its port

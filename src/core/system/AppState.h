@@ -13,6 +13,7 @@ namespace qv {
 struct AppState {
     QString appVersion;           // "2.0", set at start-up before the online checks
     std::uint8_t languageId = 0;  // 1 Portuguese, 2 English, 3 Spanish
+    QString faultDatabaseDate;  // the status answer's [dt]: the online fault database's date
     QString serverDay;            // the service's day of the month, from the start-up check
     // Clock::monotonicMs() when serverDay was taken; nothing until then.
     std::optional<qint64> serverDayTakenMs;

@@ -11,6 +11,9 @@ struct Settings {
     QString probeUrl;      // the internet probe page
     QString analysisSite;  // host of the online log-analysis site (title, usage text, toolbar)
     QString productSite;   // the product's web site (server-failure text)
+    // Capture journals older than this or beyond this total are removed at start-up.
+    int journalMaxAgeDays = 30;
+    qint64 journalMaxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
 
     // Build-time defaults, then QUILLON_SERVICE_URL and QUILLON_PROBE_URL when set.
     static Settings fromEnvironment();

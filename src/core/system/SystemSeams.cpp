@@ -49,6 +49,10 @@ QString QtFolders::desktopFolder() const
 
 void ExitTerminator::endProgram(int exitStatus)
 {
+    if (m_beforeEnd) {
+        const std::function<void()> beforeEnd = std::move(m_beforeEnd);
+        beforeEnd();
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(exitStatus);

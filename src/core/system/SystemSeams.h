@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "system/Clock.h"
 #include "system/Folders.h"
 #include "system/Terminator.h"
@@ -20,9 +22,15 @@ public:
     QString desktopFolder() const override;
 };
 
+// Ends the process at once, but first runs what must not be skipped: closing
+// an open line and its journal, so no ending loses a byte of a capture.
 class ExitTerminator : public Terminator {
 public:
     void endProgram(int exitStatus) override;
+    void setBeforeEnd(std::function<void()> beforeEnd) { m_beforeEnd = std::move(beforeEnd); }
+
+private:
+    std::function<void()> m_beforeEnd;
 };
 
 }  // namespace qv

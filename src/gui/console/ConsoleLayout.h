@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QSize>
 
+class QWidget;
+
 namespace qv {
 
 // The console window's geometry in twips (15 twips per pixel).
@@ -21,6 +23,17 @@ constexpr int kConsoleTop = 120;
 QRectF loadGeometry(double mainWidth, double mainHeight);
 // The same in pixels, from and to pixel sizes.
 QRect loadGeometryPixels(const QSize& mainOuterSizePixels);
+// `wanted` (in the main window's client area) moved and, where it is larger,
+// shrunk so that all of it lies within an area of `area`'s size: a console
+// opened on a small screen keeps its scroll bars and title bar in reach. A
+// window that fits keeps its place and size. Pure arithmetic in the
+// device-independent pixels Qt lays windows out in, so it holds alike at any
+// device pixel ratio.
+QRect clampedToArea(const QRect& wanted, const QSize& area);
+// From now on, whenever `area` changes size (the main window maximised late, or
+// made smaller), moves and shrinks `window` (a child of `area`) as little as
+// needed to keep it wholly inside. Ends with either of them.
+void keepWithin(QWidget* window, QWidget* area);
 
 // The five values that follow the window's size.
 struct Fitted {

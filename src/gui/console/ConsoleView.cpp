@@ -12,13 +12,16 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "capture/ConsoleText.h"
+#include "console/ConsoleSearch.h"
 #include "console/ConsoleViewAccessible.h"
+#include "console/FindBar.h"
 
 namespace qv {
 
@@ -64,7 +67,10 @@ ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
       m_model(model),
       m_vbar(new QScrollBar(Qt::Vertical, this)),
       m_hbar(new QScrollBar(Qt::Horizontal, this)),
-      m_corner(new QWidget(this))
+      m_corner(new QWidget(this)),
+      m_newLinesMark(new QToolButton(this)),
+      m_search(new ConsoleSearch(model, this)),
+      m_textFor([](const QString& key) { return key; })
 {
     installConsoleViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
@@ -80,9 +86,23 @@ ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
     m_corner->setAutoFillBackground(true);
     m_corner->setBackgroundRole(QPalette::Window);
     connect(m_vbar, &QScrollBar::valueChanged, this, [this](int line) { setTopLine(line); });
+    // Only the user's scrolling (wheel, bar, keys on the bar) decides following.
+    connect(m_vbar, &QScrollBar::actionTriggered, this, &ConsoleView::userScrolled);
+    m_newLinesMark->setObjectName(QStringLiteral("newLinesBelow"));
+    m_newLinesMark->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_newLinesMark->setCursor(Qt::PointingHandCursor);
+    m_newLinesMark->setFocusPolicy(Qt::NoFocus);
+    m_newLinesMark->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #f2c94c; color: #111; border: 1px solid #8a6d00;"
+        " border-radius: 9px; padding: 2px 10px; font-weight: bold; }"
+        "QToolButton:hover { background: #ffd95e; }"));
+    m_newLinesMark->hide();
+    connect(m_newLinesMark, &QToolButton::clicked, this, &ConsoleView::followEnd);
+    connect(m_search, &ConsoleSearch::changed, viewport(), qOverload<>(&QWidget::update));
     connect(m_hbar, &QScrollBar::valueChanged, this, [this](int left) { setLeft(left); });
     connect(&model, &ConsoleText::textReplaced, this, &ConsoleView::showReplaced);
     connect(&model, &ConsoleText::textAppended, this, &ConsoleView::showAppended);
+    setTextSource(nullptr);
     fontChanged();
     layoutScrollBars();
     showReplaced();
@@ -98,6 +118,63 @@ QString ConsoleView::toPlainText() const
 
 // ---- following the model ------------------------------------------------------------------
 
+void ConsoleView::setTextSource(TextFor textFor)
+{
+    if (textFor) m_textFor = std::move(textFor);
+    m_newLinesMark->setText(QStringLiteral("▼ ") + m_textFor(QStringLiteral("NovasLinhas")));
+    m_newLinesMark->setAccessibleName(m_textFor(QStringLiteral("NovasLinhas")));
+    m_newLinesMark->adjustSize();
+    if (m_findBar) m_findBar->applyTexts();
+    placeOverlays();
+}
+
+void ConsoleView::followEnd()
+{
+    m_following = true;
+    m_newLinesMark->hide();
+    if (!hasSelection()) {
+        setCaretPosition(m_shownSize);  // comes back to updateFollowing: still following
+    }
+    setTopLine(m_vbar->maximum());
+}
+
+void ConsoleView::userScrolled()
+{
+    // The bar's new place is known before its value changes.
+    m_following = m_vbar->sliderPosition() >= m_vbar->maximum();
+    if (m_following) m_newLinesMark->hide();
+}
+
+void ConsoleView::updateFollowing()
+{
+    // The caret moved by the user (keys, mouse, find): at the very end with
+    // nothing selected the view follows, anywhere else it stays.
+    m_following = !hasSelection() && m_caret == m_shownSize && !m_dragging;
+    if (m_following) m_newLinesMark->hide();
+}
+
+void ConsoleView::placeOverlays()
+{
+    const QRect area = viewport()->geometry();
+    const QSize mark = m_newLinesMark->sizeHint();
+    m_newLinesMark->setGeometry(area.right() - mark.width() - 12 + 1,
+                                area.bottom() - mark.height() - 6 + 1, mark.width(),
+                                mark.height());
+    m_newLinesMark->raise();
+    if (m_findBar && m_findBar->isVisible()) {
+        const int width = std::min(m_findBar->sizeHint().width(), std::max(0, area.width() - 8));
+        m_findBar->setGeometry(area.right() - width - 4 + 1, area.top() + 4, width,
+                               m_findBar->sizeHint().height());
+    }
+}
+
+void ConsoleView::openFind()
+{
+    if (!m_findBar) m_findBar = new FindBar(*this, *m_search, m_textFor);
+    m_findBar->open();
+    placeOverlays();
+}
+
 void ConsoleView::showReplaced()
 {
     const qint64 oldShown = m_shownSize;
@@ -109,6 +186,8 @@ void ConsoleView::showReplaced()
     m_widestSeen = 0;
     m_caret = m_anchor = 0;
     m_desiredX = -1;
+    m_following = true;
+    m_newLinesMark->hide();
     updateScrollBars();
     setTopLine(0);
     setLeft(0);
@@ -131,11 +210,20 @@ void ConsoleView::showAppended()
     const qint64 oldCaret = m_caret;
     const qint64 oldAnchor = m_anchor;
     m_shownSize = store.shownSize();
-    // The caret goes to the end after every append, as the console always did.
-    m_caret = m_anchor = m_shownSize;
-    m_desiredX = -1;
     updateScrollBars();
-    ensureVisible(m_caret);
+    if (m_following) {
+        // The caret goes to the end, as the console always did, unless text is
+        // selected: the selection stays while the view scrolls on.
+        if (!hasSelection()) {
+            m_caret = m_anchor = m_shownSize;
+            m_desiredX = -1;
+            ensureVisible(m_caret);
+        }
+        setTopLine(m_vbar->maximum());
+    } else if (store.lineCount() > m_topLine + visibleLineCount()) {
+        m_newLinesMark->show();
+        m_newLinesMark->raise();
+    }
     viewport()->update();
     if (QAccessible::isActive() && m_shownSize > oldShown &&
         m_shownSize - oldShown <= kAccessibleEventText) {
@@ -231,6 +319,19 @@ void ConsoleView::setLeft(int left)
 }
 
 void ConsoleView::scrollToLine(qint64 line) { setTopLine(line); }
+
+void ConsoleView::setMarkedLines(const QSet<qint64>& lines)
+{
+    m_markedLines = lines;
+    viewport()->update();
+}
+
+void ConsoleView::showMarkedLine(qint64 line)
+{
+    m_currentMark = line;
+    setTopLine(std::max<qint64>(0, line - visibleLineCount() / 2));
+    viewport()->update();
+}
 
 void ConsoleView::ensureVisible(qint64 position)
 {
@@ -466,6 +567,27 @@ qreal ConsoleView::lineWidth(qint64 line) const
 
 // ---- drawing ------------------------------------------------------------------------------
 
+void ConsoleView::paintMatches(QPainter& painter, qint64 line, qreal left, int y) const
+{
+    const std::vector<qint64>& found = m_search->matches();
+    const qint64 n = m_search->length();
+    if (found.empty() || n == 0) return;
+    const ConsoleStore& store = m_model.store();
+    const qint64 start = store.lineShownStart(line);
+    const qint64 length = store.lineShownLength(line);
+    // A line holding thousands of matches marks those of its first screens only.
+    constexpr int kMarkedPerLine = 512;
+    static const QColor kMatch(0x8a, 0x6d, 0x00);
+    auto at = std::lower_bound(found.begin(), found.end(), start);
+    for (int marked = 0; at != found.end() && *at < start + length && marked < kMarkedPerLine;
+         ++at, ++marked) {
+        const qint64 from = *at - start;
+        const qint64 to = std::min(from + n, length);
+        const qreal x = columnX(line, from);
+        painter.fillRect(QRectF(left + x, y, columnX(line, to) - x, m_lineHeight), kMatch);
+    }
+}
+
 void ConsoleView::paintEvent(QPaintEvent* event)
 {
     const ConsoleStore& store = m_model.store();
@@ -486,11 +608,16 @@ void ConsoleView::paintEvent(QPaintEvent* event)
 
     for (qint64 line = first; line <= last; ++line) {
         const int y = lineY(line);
+        // A line that raised an event has a band behind it.
+        if (m_markedLines.contains(line))
+            painter.fillRect(QRect(0, y, viewport()->width(), m_lineHeight),
+                             line == m_currentMark ? QColor(0x80, 0x20, 0x20) : QColor(0x45, 0x12, 0x12));
         const qint64 start = store.lineShownStart(line);
         const qint64 length = store.lineShownLength(line);
         qint64 firstPiece = 0;
         qint64 lastPiece = -1;
         qreal end = 0;
+        paintMatches(painter, line, left, y);
         if (length <= kPieceLength) {
             const QString text = store.lineText(line);
             if (isPlain(text)) {
@@ -591,6 +718,7 @@ void ConsoleView::setCaretPosition(qint64 position, bool keepAnchor)
     ensureVisible(m_caret);
     restartBlink();
     viewport()->update();
+    updateFollowing();
     caretMoved(oldCaret, oldAnchor);
 }
 
@@ -604,6 +732,7 @@ void ConsoleView::select(qint64 anchor, qint64 caret)
     ensureVisible(m_caret);
     restartBlink();
     viewport()->update();
+    updateFollowing();
     caretMoved(oldCaret, oldAnchor);
 }
 
@@ -803,7 +932,7 @@ bool ConsoleView::event(QEvent* event)
         int what = 0;
         bool select = false;
         if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
-            keyMove(key, &what, &select)) {
+            key->matches(QKeySequence::Find) || keyMove(key, &what, &select)) {
             event->accept();
             return true;
         }
@@ -813,6 +942,25 @@ bool ConsoleView::event(QEvent* event)
 
 void ConsoleView::keyPressEvent(QKeyEvent* event)
 {
+    // End goes to the end of the capture and follows it, as in a pager; Shift+End
+    // still selects to the end of the line.
+    if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier) {
+        setCaretPosition(m_shownSize);
+        followEnd();
+        return;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        openFind();
+        return;
+    }
+    if (m_findBar && m_findBar->isVisible() &&
+        (event->matches(QKeySequence::FindNext) || event->matches(QKeySequence::FindPrevious))) {
+        if (event->matches(QKeySequence::FindNext))
+            m_findBar->findNext();
+        else
+            m_findBar->findPrevious();
+        return;
+    }
     if (event->matches(QKeySequence::Copy)) {
         copy();
         return;
@@ -861,6 +1009,7 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_dragging) return;
     dragTo(event->position().toPoint());
     m_dragging = false;
+    updateFollowing();
     m_dragScroll.stop();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (hasSelection() && clipboard->supportsSelection())
@@ -944,6 +1093,7 @@ void ConsoleView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     layoutScrollBars();
     updateScrollBars();
+    placeOverlays();
 }
 
 void ConsoleView::changeEvent(QEvent* event)

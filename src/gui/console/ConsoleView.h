@@ -3,11 +3,13 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QHash>
+#include <QSet>
 #include <QPoint>
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -15,10 +17,13 @@
 class QPainter;
 class QScrollBar;
 class QTextLayout;
+class QToolButton;
 
 namespace qv {
 
+class ConsoleSearch;
 class ConsoleText;
+class FindBar;
 
 // How console text is drawn: a line feed breaks the line, a carriage return
 // draws nothing. So CR LF and CR CR LF each give one line break and a lone CR
@@ -27,8 +32,17 @@ class ConsoleText;
 QString consoleDisplayText(const QString& text);
 
 // `txtConsole`: shows a ConsoleText and follows it. Read only: the log is what
-// the device sent. After every append the caret goes to the end, so the newest
-// line stays in view; replacing the text puts the caret at the start.
+// the device sent. Replacing the text puts the caret at the start.
+//
+// Following: while the view follows, every append scrolls to the end (and the
+// caret goes there unless text is selected), so the newest line stays in view.
+// Scrolling away from the end, selecting, or moving the caret away from the
+// end lets go: the view and the selection then stay where they are while data
+// arrives, and a "new lines below" mark appears over the bottom of the view.
+// The mark, End, or scrolling back to the end follows again.
+//
+// Find (Ctrl+F, or openFind()): a find bar over the view searches the text in
+// steps (ConsoleSearch); the view marks every match on screen.
 //
 // The view costs time in proportion to what is new and what is visible: it
 // keeps no copy of the text, and lays out and paints only the lines on screen,
@@ -53,6 +67,23 @@ public:
 
     const ConsoleText& model() const { return m_model; }
 
+    // Where the view's own words come from (the mark, the find bar), by
+    // catalogue key; until set, the keys themselves.
+    using TextFor = std::function<QString(const QString& key)>;
+    void setTextSource(TextFor textFor);
+
+    // Following the end of the text (see above).
+    bool isFollowing() const { return m_following; }
+    // Scrolls to the end and follows from now on; a selection stays selected.
+    void followEnd();
+    // The "new lines below" mark (shown while new lines arrived out of sight).
+    QToolButton* newLinesMark() const { return m_newLinesMark; }
+
+    // Find: shows the find bar, its field focused.
+    void openFind();
+    FindBar* findBar() const { return m_findBar; }
+    ConsoleSearch& search() const { return *m_search; }
+
     // The text as shown (CRs left out, LF line breaks), built from the model.
     QString toPlainText() const;
 
@@ -75,6 +106,11 @@ public:
     int visibleLineCount() const;
     // Puts `line` at the top, as far as the end of the text allows.
     void scrollToLine(qint64 line);
+    // Lines drawn on a band (lines that raised an event); `showMarkedLine`
+    // scrolls one to the middle and marks it more strongly.
+    void setMarkedLines(const QSet<qint64>& lines);
+    void showMarkedLine(qint64 line);
+    const QSet<qint64>& markedLines() const { return m_markedLines; }
     // Scrolls as little as needed for `position` to be on screen.
     void ensureVisible(qint64 position);
     int lineHeight() const { return m_lineHeight; }
@@ -163,6 +199,11 @@ private:
     qreal lineWidth(qint64 line) const;
     void noteWidth(qreal width);
 
+    void userScrolled();
+    void updateFollowing();
+    void placeOverlays();
+    void paintMatches(QPainter& painter, qint64 line, qreal left, int y) const;
+
     void moveCaret(Move move, bool keepAnchor);
     qint64 wordStart(qint64 position, bool backwards) const;
     void selectWordAt(qint64 position);
@@ -174,6 +215,11 @@ private:
     QScrollBar* m_vbar;
     QScrollBar* m_hbar;
     QWidget* m_corner;
+    QToolButton* m_newLinesMark;
+    ConsoleSearch* m_search;
+    FindBar* m_findBar = nullptr;
+    TextFor m_textFor;
+    bool m_following = true;
 
     qint64 m_topLine = 0;
     int m_left = 0;
@@ -195,6 +241,8 @@ private:
     mutable qreal m_longestWidth = 0;
     qreal m_widestSeen = 0;
 
+    QSet<qint64> m_markedLines;
+    qint64 m_currentMark = -1;
     QBasicTimer m_blink;
     bool m_caretShown = true;
     QBasicTimer m_dragScroll;

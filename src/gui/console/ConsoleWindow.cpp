@@ -1,13 +1,20 @@
 #include "console/ConsoleWindow.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include "capture/CaptureSession.h"
 #include "console/ConsoleView.h"
+#include "console/FaultsPanel.h"
+#include "faults/FaultLineFeed.h"
+#include "faults/FaultReport.h"
 #include "i18n/TextCatalog.h"
 #include "main/Twips.h"
 #include "pictures/Pictures.h"
@@ -63,6 +70,12 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     m_btSite = button("btSite", pixels(120, 1920, 1455, 495));
     m_btSite->setToolTip(
         QStringLiteral("Envie o arquivo de log salvo para análise no site Ravelin"));
+    // The journal's captures, under the site button.
+    m_btCapturas = button("btCapturas", pixels(120, 2520, 1455, 495));
+    m_btCapturas->setVisible(static_cast<bool>(m_hooks.showRecentCaptures));
+    connect(m_btCapturas, &QPushButton::clicked, this, [this] {
+        if (m_hooks.showRecentCaptures) m_hooks.showRecentCaptures();
+    });
 
     auto zoomButton = [this](const char* name, const char* picture, const QRect& where) {
         auto* b = new QToolButton(this);
@@ -117,7 +130,29 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     connect(m_lbLinkBotao, &ClickLabel::pressed, this, &ConsoleWindow::videoLinkPressed);
     connect(m_lbLinkBotao, &ClickLabel::released, this, &ConsoleWindow::videoLinkReleased);
 
+    if (m_hooks.faults) {
+        // Events and possible faults beside the console; they can be hidden.
+        m_faultsPanel = new FaultsPanel(m_program, *m_hooks.faults, this);
+        connect(m_faultsPanel, &FaultsPanel::lineChosen, m_txtConsole,
+                &ConsoleView::showMarkedLine);
+        connect(m_faultsPanel, &FaultsPanel::copyReportRequested, this,
+                &ConsoleWindow::copyFaultReport);
+        connect(m_hooks.faults, &FaultLineFeed::eventsChanged, this,
+                &ConsoleWindow::markFaultLines);
+        m_btFalhas = new QToolButton(this);
+        m_btFalhas->setObjectName(QStringLiteral("btFalhas"));
+        m_btFalhas->setCheckable(true);
+        m_btFalhas->setChecked(true);
+        m_btFalhas->setGeometry(pixels(1320, 3480, 255, 495));
+        m_btFalhas->setText(QStringLiteral("!"));
+        connect(m_btFalhas, &QToolButton::clicked, this, &ConsoleWindow::toggleFaultsPanel);
+        markFaultLines();
+    }
     connect(&m_session, &CaptureSession::stateChanged, this, &ConsoleWindow::showConnection);
+    connect(&m_session, &CaptureSession::reconnectingChanged, this, [this](bool reconnecting) {
+        if (reconnecting) m_btReset->setText(m_program.TextFor(QStringLiteral("Parar")));
+        else if (!m_session.isConnected()) showConnection(false);
+    });
     // The device's first bytes replace the usage text, and the video panel goes.
     connect(&m_session.log(), &CaptureLog::introReplaced, m_pictureYoutube, &QWidget::hide);
 
@@ -135,6 +170,14 @@ void ConsoleWindow::applyTexts()
     m_btSalvar->setText(m_program.TextFor(QStringLiteral("Salvar")) + QStringLiteral(" txt"));
     m_btLimpar->setText(m_program.TextFor(QStringLiteral("Limpar")));
     m_btSite->setText(m_program.TextFor(QStringLiteral("AnalisarOnline")));
+    m_btZoomMais->setAccessibleName(m_program.TextFor(QStringLiteral("AcessZoomMais")));
+    m_btZoomMenos->setAccessibleName(m_program.TextFor(QStringLiteral("AcessZoomMenos")));
+    m_il1->setAccessibleName(m_program.TextFor(QStringLiteral("AcessSiteProduto")));
+    m_txtConsole->setAccessibleName(m_program.TextFor(QStringLiteral("AcessConsole")));
+    m_txtConsole->setTextSource([this](const QString& key) { return m_program.TextFor(key); });
+    m_btCapturas->setText(m_program.TextFor(QStringLiteral("Capturas")));
+    if (m_btFalhas) m_btFalhas->setToolTip(m_program.TextFor(QStringLiteral("PossiveisFalhas")));
+    if (m_faultsPanel) m_faultsPanel->refresh();
     // A capture the session holds is shown again; only an empty one gets the usage text.
     CaptureLog& log = m_session.log();
     if (log.hasDeviceBytes()) return;
@@ -219,10 +262,20 @@ void ConsoleWindow::showEvent(QShowEvent* event)
     if (m_placed) return;
     m_placed = true;
     QWidget* outer = frame();
+    // The whole window stays within the main window's client area, scroll bars
+    // and title bar included, however small the screen.
+    QSize area;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer); sub && sub->mdiArea())
+        area = sub->mdiArea()->viewport()->size();
+    else if (outer != this || !isWindow())
+        area = outer->parentWidget() ? outer->parentWidget()->size() : QSize();
+    m_placedGeometry = ConsoleLayout::clampedToArea(m_loadGeometry, area);
     if (outer == this && isWindow())
-        resize(m_loadGeometry.size());
+        resize(m_placedGeometry.size());
     else
-        outer->setGeometry(m_loadGeometry);
+        outer->setGeometry(m_placedGeometry);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(outer); sub && sub->mdiArea())
+        ConsoleLayout::keepWithin(sub, sub->mdiArea()->viewport());
 }
 
 void ConsoleWindow::resizeEvent(QResizeEvent* event)
@@ -239,9 +292,41 @@ void ConsoleWindow::fitToOuterSize()
     applyFitted();
 }
 
+void ConsoleWindow::toggleFaultsPanel()
+{
+    if (!m_faultsPanel) return;
+    m_faultsPanel->setVisible(m_btFalhas->isChecked());
+    applyFitted();
+}
+
+void ConsoleWindow::copyFaultReport()
+{
+    if (!m_hooks.faults) return;
+    QGuiApplication::clipboard()->setText(
+        faultReport(*m_hooks.faults, m_program.texts, m_program.state.languageId));
+}
+
+void ConsoleWindow::markFaultLines()
+{
+    QSet<qint64> lines;
+    for (const FaultEvent& event : m_hooks.faults->events())
+        for (const qint64 line : event.lines) lines.insert(line);
+    m_txtConsole->setMarkedLines(lines);
+}
+
 void ConsoleWindow::applyFitted()
 {
-    m_txtConsole->resize(px(m_fitted.consoleWidth), px(m_fitted.consoleHeight));
+    int consoleWidth = px(m_fitted.consoleWidth);
+    if (m_faultsPanel && m_faultsPanel->isVisibleTo(this)) {
+        // The panel takes the right of the console's place, a third at most.
+        constexpr int kPanelWidth = 270;
+        constexpr int kGap = 4;
+        const int panel = std::min(kPanelWidth, consoleWidth / 3);
+        consoleWidth -= panel + kGap;
+        m_faultsPanel->setGeometry(m_txtConsole->x() + consoleWidth + kGap, m_txtConsole->y(),
+                                   panel, px(m_fitted.consoleHeight));
+    }
+    m_txtConsole->resize(consoleWidth, px(m_fitted.consoleHeight));
     m_il1->move(m_il1->x(), px(m_fitted.logoTop));
     m_pictureYoutube->move(px(m_fitted.videoLeft), px(m_fitted.videoTop));
 }
@@ -251,7 +336,8 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
     if (!m_unloaded) {
         m_unloaded = true;
         // An open line closes with the console; the capture stays with the session.
-        if (m_session.isConnected() && m_hooks.toggleConnection) m_hooks.toggleConnection();
+        if (m_session.state() != CaptureSession::State::Disconnected && m_hooks.toggleConnection)
+            m_hooks.toggleConnection();
         // An unloaded console follows the session no more, even before it is deleted.
         disconnect(&m_session, nullptr, this, nullptr);
         disconnect(&m_session.log(), nullptr, m_pictureYoutube, nullptr);

@@ -15,6 +15,8 @@ namespace qv {
 
 class CaptureSession;
 class ConsoleView;
+class FaultLineFeed;
+class FaultsPanel;
 class Program;
 
 // What the console window asks of the main window.
@@ -22,6 +24,8 @@ struct ConsoleHooks {
     std::function<void()> toggleConnection;        // the connect button's action (btReset, unload)
     std::function<void()> save;                    // saves the capture to the Desktop
     std::function<void(const QString&)> openLink;  // hands a link entry to the shell
+    std::function<void()> showRecentCaptures;      // the journal's list of captures
+    FaultLineFeed* faults = nullptr;               // the events found in the capture, if any
 };
 
 // A label that reports presses, releases and clicks (pictures and the video link).
@@ -62,6 +66,9 @@ public:
 
     // Outer geometry given to the window on load, in pixels, in the main window.
     QRect loadGeometry() const { return m_loadGeometry; }
+    // Where the window was put when first shown: the load geometry kept within
+    // the main window's client area.
+    QRect placedGeometry() const { return m_placedGeometry; }
     // The controls' twips values now (the resize rules keep them fitted).
     ConsoleLayout::Fitted fitted() const { return m_fitted; }
 
@@ -76,6 +83,10 @@ public:
     void openVideo();         // lbLinkBotao
     void videoLinkPressed();  // lbLinkBotao's border while pressed
     void videoLinkReleased();
+    void toggleFaultsPanel();     // btFalhas
+    void copyFaultReport();       // the panel's copy button
+
+    FaultsPanel* faultsPanel() const { return m_faultsPanel; }
 
 Q_SIGNALS:
     // The window unloaded (closed).
@@ -89,6 +100,7 @@ protected:
 private:
     void applyTexts();
     void showConnection(bool connected);
+    void markFaultLines();
     void zoom(double step);
     void openLink(int n);
     void fitToOuterSize();
@@ -99,6 +111,7 @@ private:
     CaptureSession& m_session;
     ConsoleHooks m_hooks;
     QRect m_loadGeometry;
+    QRect m_placedGeometry;
     ConsoleLayout::Fitted m_fitted;
     bool m_placed = false;
     bool m_unloaded = false;
@@ -111,6 +124,9 @@ private:
     QToolButton* m_btZoomMenos;
     ClickLabel* m_il1;
     ConsoleView* m_txtConsole;
+    QPushButton* m_btCapturas = nullptr;
+    QToolButton* m_btFalhas = nullptr;
+    FaultsPanel* m_faultsPanel = nullptr;
     QLabel* m_pictureYoutube;
     QLabel* m_lbYoutube;
     ClickLabel* m_lbLinkBotao;

@@ -132,6 +132,7 @@ AboutWindow::AboutWindow(const Program& program, const QString& title, OpenLink 
 
     const SystemComponentFiles systemFiles;
     load(title, mainWindowOuterSize, componentFiles ? *componentFiles : systemFiles);
+    makeSideWindow(this);
 }
 
 AboutWindow::~AboutWindow() = default;
@@ -147,6 +148,22 @@ void AboutWindow::load(const QString& title, const QSize& mainWindowOuterSize,
                              QStringLiteral("\r\n") +
                              m_program.TextFor(QStringLiteral("Autorais")));
     m_frameAdd->setTitle(m_program.TextFor(QStringLiteral("Informações adicionais")));
+    // The links in Tab order, each named for the keyboard and the screen reader.
+    const QString site = m_program.TextFor(QStringLiteral("AcessSiteProduto"));
+    const struct {
+        const char* name;
+        QString accessibleName;
+    } links[] = {{"Image2", site},
+                 {"Image3", site},
+                 {"linkIns", QString::fromUtf8(kHandle)},
+                 {"LYou", m_program.TextFor(QStringLiteral("AcessVideos"))}};
+    QWidget* previous = nullptr;
+    for (const auto& link : links) {
+        auto* label = findChild<ClickableLabel*>(QLatin1String(link.name));
+        label->makeKeyboardLink(link.accessibleName);
+        if (previous) setTabOrder(previous, label);
+        previous = label;
+    }
     setWindowTitle(title);
 
     const ComponentState component = checkComponent(componentFiles, ComponentRule::forThisSystem());

@@ -72,6 +72,7 @@ LanguageWindow::LanguageWindow(Program& program, LanguageWindowHost& host, QWidg
     }
 
     load();
+    makeSideWindow(this);
 }
 
 LanguageWindow::~LanguageWindow() = default;

@@ -1,5 +1,8 @@
 #include "dialogs/Placement.h"
 
+#include <QShortcut>
+#include <QWidget>
+#include <QWindow>
 #include <QtGlobal>
 
 #include "main/Twips.h"
@@ -13,6 +16,20 @@ QPoint placeAgainstMainWindow(const QSize& mainWindowOuter, const QSize& ownOute
     const double top = mainWindowOuter.height() / 2.0 - double(raiseTwips) / kTwipsPerPixel -
                        ownOuter.height() / 2.0;
     return QPoint(qRound(left), qRound(top));
+}
+
+void makeSideWindow(QWidget* window)
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    QWidget* parent = window->parentWidget();
+    if (!parent) return;
+    window->winId();  // the native window exists from now on
+    if (QWindow* own = window->windowHandle()) {
+        parent->window()->winId();
+        own->setTransientParent(parent->window()->windowHandle());
+    }
 }
 
 }  // namespace qv

@@ -1,23 +1,35 @@
 #include "main/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "capture/CaptureSession.h"
+#include "capture/Journal.h"
 #include "capture/LogFile.h"
+#include "console/ConsoleView.h"
 #include "console/ConsoleWindow.h"
+#include "console/RecentCapturesWindow.h"
 #include "dialogs/AboutWindow.h"
+#include "faults/FaultDatabaseStore.h"
+#include "faults/FaultDatabaseUpdater.h"
+#include "faults/FaultLineFeed.h"
+#include "main/ByteCounter.h"
+#include "main/QtTranslations.h"
 #include "main/Twips.h"
 #include "online/LinkRefresher.h"
 #include "online/OpenLink.h"
@@ -64,8 +76,9 @@ const char* const kModels[] = {
 
 }  // namespace
 
-MainWindow::MainWindow(Program& program, CaptureSession& session, QWidget* parent)
-    : QMainWindow(parent), m_program(program), m_session(session)
+MainWindow::MainWindow(Program& program, CaptureSession& session, FaultDatabaseStore* faults,
+                       QWidget* parent)
+    : QMainWindow(parent), m_program(program), m_session(session), m_faults(faults)
 {
     setObjectName(QStringLiteral("Inicial"));
     setWindowTitle(QStringLiteral("Quillon Varda"));
@@ -108,7 +121,18 @@ MainWindow::MainWindow(Program& program, CaptureSession& session, QWidget* paren
     m_connection->setParent(this);
     m_program.messages.setPortName(m_connection->portNameSource());
     m_saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, this);
+    // The journal marks a capture saved; the file's name is known only here.
+    connect(m_saver, &CaptureSaver::saved, this, [this](const QString& path) {
+        if (!path.isEmpty() && m_session.journal() && m_session.log().hasDeviceBytes())
+            m_session.journal()->markSaved(path);
+    });
+    connect(&m_session, &CaptureSession::journalFailed, this, [this](const QString& reason) {
+        showNotice(m_program.TextFor(QStringLiteral("FalhaDiario")) + reason);
+    });
+    startFaultChecks();
     m_imgAtualizarPortas->installEventFilter(this);
+    new ByteCounter(m_session.log(), m_st3, this);
+    installKeyboard();
 }
 
 MainWindow::~MainWindow()
@@ -227,6 +251,114 @@ void MainWindow::buildStatusStrip(QWidget* strip)
     m_st3 = placed<QLabel>(frame("Frame1", 9500, 3495), "St3", rectTw(120, 165, 3240, 255));
 }
 
+void MainWindow::startFaultChecks()
+{
+    if (!m_faults) return;
+    m_faultFeed = new FaultLineFeed(this);
+    m_faultFeed->setDatabase(m_faults->database(), QString());
+    const ConsoleText& text = m_session.log().text();
+    // Every line of the capture is checked as it arrives; the introduction is no capture.
+    connect(&text, &ConsoleText::textAppended, this, [this](const QString& chunk) {
+        if (m_session.log().hasDeviceBytes()) m_faultFeed->feed(chunk);
+    });
+    connect(&text, &ConsoleText::textReplaced, this, [this] { m_faultFeed->reset(); });
+    connect(&m_session, &CaptureSession::stateChanged, this, [this](bool connected) {
+        if (!connected) m_faultFeed->flush();
+    });
+    auto recheck = [this] {
+        const QString held =
+            m_session.log().hasDeviceBytes() ? m_session.log().text().text() : QString();
+        m_faultFeed->recheckFor(m_faults->database(), m_cbModelos->currentText(), held);
+    };
+    connect(m_faults, &FaultDatabaseStore::databaseChanged, this, recheck);
+    connect(m_cbModelos, &QComboBox::currentTextChanged, this, recheck);
+    m_faultUpdater = new FaultDatabaseUpdater(m_program.platform.http,
+                                              m_program.settings.serviceUrl, *m_faults, this);
+    connect(m_faultUpdater, &FaultDatabaseUpdater::finished, this,
+            [this](FaultDatabaseUpdater::Outcome outcome, const QString& detail) {
+                if (outcome == FaultDatabaseUpdater::Outcome::Updated)
+                    showNotice(m_program.TextFor(QStringLiteral("BaseAtualizada")) + detail);
+                else if (outcome == FaultDatabaseUpdater::Outcome::Refused)
+                    showNotice(m_program.TextFor(QStringLiteral("BaseRecusada")) + detail);
+            });
+}
+
+void MainWindow::showNotice(const QString& text)
+{
+    m_st2->setText(text);
+    m_st2->setToolTip(text);
+}
+
+void MainWindow::offerUnfinishedCaptures()
+{
+    Journal* journal = m_session.journal();
+    if (!journal) return;
+    const QLocale locale;
+    for (const JournalEntry& entry : journal->index().uncleanEntries()) {
+        journal->index().markOffered(entry.fileName);
+        const QString text =
+            m_program.TextFor(QStringLiteral("CapturaInterrompida"))
+                .arg(entry.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), entry.port,
+                     locale.formattedDataSize(entry.bytes, 1, QLocale::DataSizeTraditionalFormat));
+        if (m_program.platform.dialogs.messageBox(text, MessageKind::Question,
+                                                  m_program.TextFor(QStringLiteral("Capturas"))) ==
+            MessageAnswer::Yes) {
+            openJournal(entry.fileName);
+            return;  // one capture in the console at a time; the rest stay listed
+        }
+    }
+}
+
+bool MainWindow::openJournal(const QString& fileName)
+{
+    Journal* journal = m_session.journal();
+    if (!journal) return false;
+    if (m_session.state() != CaptureSession::State::Disconnected) {
+        m_program.platform.dialogs.messageBox(m_program.TextFor(QStringLiteral("DesconecteAntes")),
+                                              MessageKind::Information,
+                                              m_program.TextFor(QStringLiteral("Capturas")));
+        return false;
+    }
+    const JournalContents contents = readJournal(journal->index().pathOf(fileName));
+    if (!contents.ok) {
+        m_program.platform.dialogs.messageBox(contents.reason, MessageKind::Critical,
+                                              m_program.TextFor(QStringLiteral("Capturas")));
+        return false;
+    }
+    showConsole();
+    m_session.log().load(contents.bytes);
+    return true;
+}
+
+void MainWindow::showRecentCaptures()
+{
+    Journal* journal = m_session.journal();
+    if (!journal) return;
+    if (!m_recent) {
+        auto open = [this](const JournalEntry& entry) { openJournal(entry.fileName); };
+        auto save = [this, journal](const JournalEntry& entry) {
+            const JournalContents contents = readJournal(journal->index().pathOf(entry.fileName));
+            if (!contents.ok) return;
+            // Saved under the usual name, with the capture's own start time.
+            auto* log = new CaptureLog(this);
+            log->append(contents.bytes);
+            auto* saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, log);
+            connect(saver, &CaptureSaver::saved, this,
+                    [journal, log, name = entry.fileName](const QString& path) {
+                        if (!path.isEmpty()) journal->index().markSaved(name, path);
+                        log->deleteLater();
+                    });
+            saver->save(*log, entry.start, m_program.platform.folders.desktopFolder(),
+                        m_program.state.languageId);
+        };
+        m_recent = new RecentCapturesWindow(m_program, journal->index(), open, save, this);
+        m_recent->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_recent->refresh();
+    m_recent->show();
+    m_recent->raise();
+}
+
 void MainWindow::fillModelList()
 {
     for (const char* model : kModels) m_cbModelos->addItem(QString::fromUtf8(model));
@@ -281,6 +413,10 @@ void MainWindow::showAndLoad()
     show();
     // The console comes last, once the frame has its size; it may fail quietly.
     showConsole();
+    // A newer fault database is fetched in the background; a capture an earlier
+    // run left unfinished is offered back once the window is up.
+    if (m_faultUpdater) m_faultUpdater->start(m_program.state.faultDatabaseDate);
+    QTimer::singleShot(0, this, &MainWindow::offerUnfinishedCaptures);
 }
 
 void MainWindow::load()
@@ -330,11 +466,17 @@ void MainWindow::retranslate()
         m_program.TextFor(QStringLiteral("Porta COM de comunicação com o dispositivo")));
     m_lbModelo->setText(m_program.TextFor(QStringLiteral("Modelo")));
     m_buttons.value(ToolbarButton::Connect)
-        ->setText(m_program.TextFor(m_session.isConnected() ? QStringLiteral("Desconectar")
-                                                            : QStringLiteral("Conectar")));
+        ->setText(m_program.TextFor(m_session.state() != CaptureSession::State::Disconnected
+                                        ? QStringLiteral("Desconectar")
+                                        : QStringLiteral("Conectar")));
     m_buttons.value(ToolbarButton::About)->setText(m_program.TextFor(QStringLiteral("Sobre")));
     m_buttons.value(ToolbarButton::Language)->setText(QStringLiteral("Idioma\r\nLanguage"));
     m_st2->setText(m_program.TextFor(QStringLiteral("VersaoBeta")));
+    QtTranslations::follow(m_program.state.languageId);
+    m_cbPortas->setAccessibleName(m_program.TextFor(QStringLiteral("Porta COM")));
+    m_cbModelos->setAccessibleName(m_program.TextFor(QStringLiteral("Modelo")));
+    m_imgAtualizarPortas->setAccessibleName(
+        m_program.TextFor(QStringLiteral("AcessAtualizarPortas")));
 }
 
 void MainWindow::onToolbarButton(ToolbarButton button)
@@ -407,6 +549,8 @@ void MainWindow::showConsole()
         hooks.toggleConnection = [this] { m_connection->toggleConnection(); };
         hooks.save = [this] { saveCapture(); };
         hooks.openLink = [this](const QString& link) { OpenLink(m_program, link); };
+        if (m_session.journal()) hooks.showRecentCaptures = [this] { showRecentCaptures(); };
+        hooks.faults = m_faultFeed;
         auto* console =
             new ConsoleWindow(m_program, m_session, std::move(hooks), mainWindowOuterSize());
         QMdiSubWindow* sub = m_mdi->addSubWindow(console);
@@ -458,6 +602,65 @@ void MainWindow::closeEvent(QCloseEvent* event)
     m_saver->wait();
     event->accept();
     m_program.platform.terminator.endProgram(0);
+}
+
+void MainWindow::installKeyboard()
+{
+    // Keys that work wherever the focus is in this window, the console included.
+    auto shortcut = [this](const QKeySequence& keys, auto action) {
+        auto* key = new QShortcut(keys, this);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, action);
+    };
+    shortcut(QKeySequence(Qt::Key_F6), [this] { switchFocusArea(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { switchFocusArea(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveCapture(); });
+    shortcut(QKeySequence(Qt::Key_F5), [this] { m_connection->refreshPictureClicked(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        showConsole();
+        if (m_console) m_console->view()->openFind();
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        if (m_console) m_console->clearCapture();
+    });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+        shortcut(keys, [this] {
+            if (m_console) m_console->zoomIn();
+        });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] {
+        if (m_console) m_console->zoomOut();
+    });
+
+    // Enter in the port list connects, as the connect button does.
+    connect(m_cbPortas->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (!m_session.isConnected()) onToolbarButton(ToolbarButton::Connect);
+    });
+
+    // Tab: the port panel, then the toolbar's buttons in their order. A click
+    // still leaves the focus where it was.
+    QWidget* previous = m_cbModelos;
+    setTabOrder(m_cbPortas, m_cbModelos);
+    for (ToolbarButton button :
+         {ToolbarButton::Connect, ToolbarButton::Console, ToolbarButton::Language,
+          ToolbarButton::AnalysisSite, ToolbarButton::About}) {
+        QToolButton* b = m_buttons.value(button);
+        b->setFocusPolicy(Qt::TabFocus);
+        setTabOrder(previous, b);
+        previous = b;
+    }
+}
+
+void MainWindow::switchFocusArea()
+{
+    // F6 and Ctrl+Tab go from the console to the port list and back.
+    if (m_console && m_console->isAncestorOf(QApplication::focusWidget())) {
+        m_mdi->setActiveSubWindow(nullptr);
+        m_cbPortas->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    showConsole();
+    if (m_console) m_console->view()->setFocus(Qt::ShortcutFocusReason);
 }
 
 }  // namespace qv

@@ -21,7 +21,11 @@ class CaptureSaver;
 class CaptureSession;
 class ConnectionControl;
 class ConsoleWindow;
+class FaultDatabaseStore;
+class FaultDatabaseUpdater;
+class FaultLineFeed;
 class LinkRefresher;
+class RecentCapturesWindow;
 class PortWatcher;
 class Program;
 
@@ -42,7 +46,9 @@ enum class ToolbarButton {
 class MainWindow : public QMainWindow, public ConnectionView, public LanguageWindowHost {
     Q_OBJECT
 public:
-    MainWindow(Program& program, CaptureSession& session, QWidget* parent = nullptr);
+    // `faults`, when given, is the fault database the capture is checked against.
+    MainWindow(Program& program, CaptureSession& session, FaultDatabaseStore* faults = nullptr,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Shows the window, running the load steps first.
@@ -63,6 +69,15 @@ public:
     LinkRefresher* linkRefresher() const { return m_links; }
     ConnectionControl* connection() const { return m_connection; }
     CaptureSaver* saver() const { return m_saver; }
+    FaultLineFeed* faultFeed() const { return m_faultFeed; }
+    // A word for the user in the status strip (a journal that cannot be written,
+    // the fault database replaced or refused).
+    void showNotice(const QString& text);
+    // Offers back, once each, captures a run that did not end cleanly left.
+    void offerUnfinishedCaptures();
+    void showRecentCaptures();
+    // Replaces the capture with a journal's bytes; false (and a box) while connected.
+    bool openJournal(const QString& fileName);
     PortWatcher* portWatcher() const { return m_portWatcher; }
     // Fills the port list again after the system's ports changed, keeping the
     // user's port while it is still there.
@@ -99,11 +114,19 @@ private:
     void fillModelList();
     void load();
     void saveCapture();
+    // Shortcuts, Enter in the port list and the tab order.
+    void installKeyboard();
+    void switchFocusArea();
+    void startFaultChecks();
 
     Program& m_program;
     CaptureSession& m_session;
     ConnectionControl* m_connection = nullptr;
     CaptureSaver* m_saver = nullptr;
+    FaultDatabaseStore* m_faults = nullptr;
+    FaultLineFeed* m_faultFeed = nullptr;
+    FaultDatabaseUpdater* m_faultUpdater = nullptr;
+    QPointer<RecentCapturesWindow> m_recent;
     PortWatcher* m_portWatcher = nullptr;
     LinkRefresher* m_links = nullptr;
     QPointer<ConsoleWindow> m_console;

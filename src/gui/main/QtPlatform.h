@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QPixmap>
 #include <memory>
 
 #include "system/Platform.h"
 #include "system/SystemSeams.h"
 
 namespace qv {
+
+// The picture of a message kind ("msg-critical"; empty for a box without one).
+QString messageIconName(MessageKind style);
+// That picture, `size` device-independent pixels square, drawn for `ratio`.
+QPixmap messageIcon(MessageKind style, int size, qreal ratio);
 
 class QtDialogs : public Dialogs {
 public:
@@ -25,6 +31,11 @@ public:
     QtPlatform();
     ~QtPlatform();
     Platform platform();
+    // Runs before the program ends through the terminator.
+    void setBeforeEnd(std::function<void()> beforeEnd)
+    {
+        m_terminator.setBeforeEnd(std::move(beforeEnd));
+    }
 
 private:
     QtDialogs m_dialogs;
