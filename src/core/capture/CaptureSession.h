@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
 
 #include "capture/CaptureLog.h"
+#include "capture/Journal.h"
 #include "serial/SerialBackend.h"
 
 namespace qv {
 
 class Clock;
-class Journal;
 
 // The capture session: one for the whole run. It owns the serial line while a
 // port is open, reads it every kPollMs, and keeps everything received in its
@@ -53,7 +54,7 @@ public:
     // Every byte received also goes to `journal` (begun at each connect, ended
     // at each disconnect); `clock` dates it. Both must outlive the session.
     void setJournal(Journal* journal, const Clock* clock);
-    Journal* journal() const { return m_journal; }
+    Journal* journal() const { return m_journal.data(); }
     // Whether a failed line is waited for (on unless set); `exists` tells whether
     // a device path is there again (tests script it).
     void setReconnect(bool enabled) { m_reconnect = enabled; }
@@ -88,7 +89,7 @@ private:
     CaptureLog m_log;
     QString m_portPath;
     State m_state = State::Disconnected;
-    Journal* m_journal = nullptr;
+    QPointer<Journal> m_journal;  // may go before the session
     const Clock* m_clock = nullptr;
     bool m_reconnect = true;
     std::function<bool(const QString&)> m_exists;

@@ -344,8 +344,9 @@ void MainWindow::showRecentCaptures()
             log->append(contents.bytes);
             auto* saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, log);
             connect(saver, &CaptureSaver::saved, this,
-                    [journal, log, name = entry.fileName](const QString& path) {
+                    [this, journal, log, name = entry.fileName](const QString& path) {
                         if (!path.isEmpty()) journal->index().markSaved(name, path);
+                        if (m_recent) m_recent->refresh();
                         log->deleteLater();
                     });
             saver->save(*log, entry.start, m_program.platform.folders.desktopFolder(),
