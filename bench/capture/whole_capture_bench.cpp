@@ -18,7 +18,7 @@
 // the machine's load.
 //
 //   bench_whole_capture [--megabytes N] [--runs N] [--slow-seconds S] [--no-slow]
-//                       [--only indexed|plain]
+//                       [--only indexed|plain|journal|faults[,...]]
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -34,8 +34,15 @@
 #include <cstdio>
 #include <memory>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "PlainConsoleView.h"
 #include "capture/CaptureSession.h"
+#include "capture/Journal.h"
+#include "faults/FaultDatabase.h"
+#include "faults/FaultDatabaseStore.h"
 #include "capture/ConsoleText.h"
 #include "console/ConsoleView.h"
 #include "console/ConsoleWindow.h"
@@ -126,8 +133,50 @@ bool startDevice(Device& device, const QString& file, bool fullSpeed, int delayM
     return device.path.startsWith(QLatin1String("/dev/"));
 }
 
+// A fault database of the starter rules and generated ones up to 500, dated so
+// that it is newer than the one built in: three in four literals, the rest regexes.
+QByteArray fiveHundredRules()
+{
+    QJsonObject document = QJsonDocument::fromJson(qv::FaultDatabase::builtInJson()).object();
+    QJsonArray rules = document.value(QLatin1String("rules")).toArray();
+    const QJsonObject words{{QStringLiteral("event"), QStringLiteral("generated")},
+                            {QStringLiteral("parts"), QJsonArray{QStringLiteral("part")}},
+                            {QStringLiteral("rails"), QJsonArray{QStringLiteral("rail")}}};
+    for (int n = 0; rules.size() < 500; ++n) {
+        const QString part = QStringLiteral("AppleUnit%1").arg(n);
+        const QJsonObject match =
+            n % 4 ? QJsonObject{{QStringLiteral("literal"), part + QStringLiteral(": timeout")}}
+                  : QJsonObject{{QStringLiteral("regex"), part + QStringLiteral("::\\w+ .*\\berror\\b")}};
+        rules.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("generated-%1").arg(n)},
+                                 {QStringLiteral("match"), match},
+                                 {QStringLiteral("severity"), QStringLiteral("warning")},
+                                 {QStringLiteral("confidence"), QStringLiteral("first-guess")},
+                                 {QStringLiteral("pt"), words},
+                                 {QStringLiteral("en"), words},
+                                 {QStringLiteral("es"), words}});
+    }
+    document.insert(QStringLiteral("rules"), rules);
+    document.insert(QStringLiteral("date"), QStringLiteral("2099-01-01"));
+    return QJsonDocument(document).toJson();
+}
+
 int runOnce(const QString& kind, const QString& mode, const QString& file, int slowSeconds)
 {
+    // "journal": every byte also to a capture journal; "faults": every line also
+    // checked against 500 fault rules; "indexed" neither; "plain" the old console.
+    QTemporaryDir data;
+    std::unique_ptr<qv::FaultDatabaseStore> faults;
+    if (kind == QLatin1String("faults")) {
+        QFile rules(data.filePath(QStringLiteral("faults.json")));
+        if (!rules.open(QIODevice::WriteOnly) || rules.write(fiveHundredRules()) < 0) return 1;
+        rules.close();
+        faults = std::make_unique<qv::FaultDatabaseStore>(data.path());
+        faults->load();
+        if (faults->database().size() != 500) {
+            std::fprintf(stderr, "the 500 rules were not taken\n");
+            return 1;
+        }
+    }
     const bool fullSpeed = mode == QLatin1String("full");
     // "idle": the line open and nothing arriving, for comparison with 115200 baud.
     const bool idle = mode == QLatin1String("idle");
@@ -144,7 +193,9 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
     program.state.languageId = 2;
     program.state.appVersion = QStringLiteral("2.0");
     qv::CaptureSession session(outside.platform().serial.line());
-    qv::MainWindow window(program, session);
+    qv::Journal journal(data.filePath(QStringLiteral("captures")), program.platform.clock);
+    if (kind == QLatin1String("journal")) session.setJournal(&journal, &program.platform.clock);
+    qv::MainWindow window(program, session, faults.get());
     window.show();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
 
@@ -359,7 +410,7 @@ int runAll(int argc, char** argv)
     const bool slow = !args.contains(QLatin1String("--no-slow"));
     QStringList kinds = {QStringLiteral("indexed"), QStringLiteral("plain")};
     if (args.contains(QLatin1String("--only")))
-        kinds = {option("--only", QStringLiteral("indexed"))};
+        kinds = option("--only", QStringLiteral("indexed")).split(QLatin1Char(','));
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("device.log"));
@@ -434,7 +485,7 @@ int runAll(int argc, char** argv)
     };
     std::printf("\nmedians of %d runs   %35s", runs, "");
     for (const QString& kind : kinds)
-        std::printf("%12s", kind == QLatin1String("plain") ? "QPlainText" : "ConsoleView");
+        std::printf("%12s", kind == QLatin1String("plain") ? "QPlainText" : qPrintable(kind));
     std::printf("\n");
     for (const Figure& f : figures) {
         std::printf("  %-52s", f.label);

@@ -2,6 +2,8 @@
 // unload, and its geometry on load and on resize.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -166,6 +168,23 @@ TEST(ConsoleButtons, SaveWritesTheDevicesBytesToTheDesktop)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("abc\rdef\r\xff\x80\r\n"));
     EXPECT_EQ(k.p.session.log().bytes(), QByteArray("abc\r\ndef\n\xff\x80"));  // unchanged
+}
+
+TEST(ConsoleButtons, ACopyTooLargeForTheClipboardIsRefusedWithAWord)
+{
+    Console k;
+    k.p.session.log().append("0123456789abcdefghij\n");
+    ConsoleView* view = k.child<ConsoleView>("txtConsole");
+    view->setMaxCopyCharacters(10);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    view->select(0, 20);
+    view->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    ASSERT_EQ(k.p.outside.dialogs.boxes.size(), 1);
+    EXPECT_TRUE(k.p.outside.dialogs.boxes[0].text.contains(QStringLiteral("Salvar txt")));
+    view->select(0, 10);
+    view->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0123456789"));
 }
 
 TEST(ConsoleZoom, StepsOnePointAndIgnoresRefusedSizes)

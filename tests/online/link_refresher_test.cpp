@@ -49,9 +49,9 @@ TEST(LinkRefresherTimer, FetchesOneAtATimeAndSignalsAfterEach)
     EXPECT_EQ(refresher.timer().interval(), 500);
     EXPECT_FALSE(refresher.timer().isActive());
 
-    EXPECT_TRUE(refresher.TimerCarregaLinks_Timer());
+    EXPECT_TRUE(refresher.onRefreshTimer());
     EXPECT_TRUE(refresher.fetchInFlight());
-    EXPECT_FALSE(refresher.TimerCarregaLinks_Timer());  // one is running
+    EXPECT_FALSE(refresher.onRefreshTimer());  // one is running
     EXPECT_EQ(fake.outside.http.requests.size(), 1);
     EXPECT_TRUE(fake.state().links[2].isEmpty());  // not before the answer is in
 
@@ -61,7 +61,7 @@ TEST(LinkRefresherTimer, FetchesOneAtATimeAndSignalsAfterEach)
     EXPECT_EQ(fake.outside.http.requests.first().method, QByteArray("GET"));
     EXPECT_TRUE(fake.outside.http.requests.first().contentType.isEmpty());
 
-    EXPECT_TRUE(refresher.TimerCarregaLinks_Timer());  // the next one may start
+    EXPECT_TRUE(refresher.onRefreshTimer());  // the next one may start
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 2; }));
     EXPECT_EQ(fake.outside.http.requests.size(), 2);
 }
@@ -178,7 +178,7 @@ TEST_F(LinkServiceTest, LinksFromAHostileListAreNeverOpened)
     test::NetProgram net(service.baseUrl(), 5000);
     LinkRefresher refresher(net.program);
     QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
-    refresher.TimerCarregaLinks_Timer();
+    refresher.onRefreshTimer();
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
     ASSERT_EQ(net.state().links[1], QStringLiteral("file:///etc/passwd"));
 

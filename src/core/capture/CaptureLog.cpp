@@ -34,9 +34,8 @@ QByteArray CaptureLog::bytes(qint64 from, qint64 length) const
     return out;
 }
 
-void CaptureLog::append(QByteArrayView bytes)
+void CaptureLog::store(QByteArrayView bytes)
 {
-    if (bytes.isEmpty()) return;
     const qint64 from = m_byteCount;
     while (!bytes.isEmpty()) {
         if (m_blocks.isEmpty() || m_blocks.last().size() >= kBlockBytes) {
@@ -55,8 +54,23 @@ void CaptureLog::append(QByteArrayView bytes)
         Q_EMIT introReplaced();
     }
     Q_EMIT bytesAppended(from, m_byteCount - from);
+}
+
+void CaptureLog::append(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty()) store(bytes);
+    showPending();
+}
+
+void CaptureLog::appendUnshown(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty()) store(bytes);
+}
+
+void CaptureLog::showPending()
+{
     // Text is shown in order: while an earlier read is still being shown, this one waits.
-    if (!m_nextSlice.isActive()) showSlices();
+    if (m_shownUpTo < m_byteCount && !m_nextSlice.isActive()) showSlices();
 }
 
 void CaptureLog::showSlices()

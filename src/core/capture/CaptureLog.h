@@ -47,6 +47,10 @@ public:
 
     // Commands.
     void append(QByteArrayView bytes);
+    // Keeps the bytes without showing them yet: their text follows at the next
+    // append or showPending() (a fast device read between two polls).
+    void appendUnshown(QByteArrayView bytes);
+    void showPending();
     // Shows every byte received (at a disconnect): a character left cut by the
     // line's end shows byte by byte; its bytes are in the log either way.
     void finishShowing();
@@ -72,6 +76,7 @@ Q_SIGNALS:
     void cleared();
 
 private:
+    void store(QByteArrayView bytes);
     void showSlices();
     void showSlice(qint64 length);
 

@@ -13,6 +13,7 @@ CaptureSession::CaptureSession(SerialLine& line, QObject* parent) : QObject(pare
     m_pollTimer.setInterval(kPollMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &CaptureSession::onPollTimer);
     connect(&m_line, &SerialLine::failed, this, &CaptureSession::onLineFailed);
+    connect(&m_line, &SerialLine::bytesArrived, this, &CaptureSession::onBytesArrived);
     m_reconnectTimer.setInterval(kReconnectTryMs);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &CaptureSession::tryReconnect);
     // A device path that is there again; a bare name is looked up under /dev as Qt does.
@@ -53,12 +54,21 @@ SerialOpenResult CaptureSession::connectTo(const QString& portPath)
     return result;
 }
 
-void CaptureSession::receive(const QByteArray& bytes)
+void CaptureSession::receive(const QByteArray& bytes, bool show)
 {
-    if (bytes.isEmpty()) return;
-    // To disk first, in the poll that read them: a crash right after loses nothing.
-    if (m_journal) m_journal->append(bytes);
-    m_log.append(bytes);
+    // To disk first, in the read that took them: a crash right after loses nothing.
+    if (m_journal && !bytes.isEmpty()) m_journal->append(bytes);
+    if (show)
+        m_log.append(bytes);
+    else
+        m_log.appendUnshown(bytes);
+}
+
+void CaptureSession::onBytesArrived()
+{
+    // The console still shows what came at each poll; only the keeping is eager.
+    if (m_line.isOpen() && m_line.bytesWaiting() >= kEagerReadBytes)
+        receive(m_line.readAll(), false);
 }
 
 void CaptureSession::closeLine()

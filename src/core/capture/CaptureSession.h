@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -29,6 +29,9 @@ class CaptureSession : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 300;
+    // A fast device's bytes are taken from the line as soon as this many wait
+    // (kept, not yet shown), so the line's own buffer never grows large.
+    static constexpr qint64 kEagerReadBytes = 256 * 1024;
     static constexpr int kReconnectTryMs = 250;
     static constexpr qint64 kReconnectForMs = 10 * 60 * 1000;
 
@@ -79,7 +82,8 @@ Q_SIGNALS:
 private:
     void onLineFailed();
     void closeLine();
-    void receive(const QByteArray& bytes);
+    void receive(const QByteArray& bytes, bool show = true);
+    void onBytesArrived();
     void tryReconnect();
     void stopReconnecting();
     void endJournal();

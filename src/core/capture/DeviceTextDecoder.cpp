@@ -1,6 +1,7 @@
 #include "capture/DeviceTextDecoder.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qv {
 
@@ -13,6 +14,14 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// The bytes that show as themselves: printable ASCII, tab, LF and CR.
+constexpr std::array<bool, 256> kPassesThrough = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0x20; b < 0x7F; ++b) table[std::size_t(b)] = true;
+    table['\t'] = table['\n'] = table['\r'] = true;
+    return table;
+}();
 
 // How many bytes the sequence led by `lead` has (0: not a lead byte), and the
 // range its second byte must fall in (which rules out overlong forms,
@@ -55,9 +64,9 @@ qsizetype DeviceTextDecoder::decodeRun(const unsigned char* bytes, qsizetype siz
 {
     qsizetype i = 0;
     while (i < size) {
-        // Runs of plain ASCII go straight through.
+        // Runs of printable ASCII, tabs and line ends go straight through.
         qsizetype run = i;
-        while (run < size && bytes[run] >= 0x20 && bytes[run] < 0x7F) ++run;
+        while (run < size && kPassesThrough[bytes[run]]) ++run;
         if (run > i) {
             out.append(QLatin1StringView(reinterpret_cast<const char*>(bytes + i), run - i));
             i = run;

@@ -91,6 +91,11 @@ const Entry kEntries[] = {
      {"  AGUARDANDO O DISPOSITIVO...", "  WAITING FOR DEVICE...",
       "  ESPERANDO POR EL DISPOSITIVO..."}},
     // The program's own texts, beyond the catalogue it started with.
+    {"CopiaGrande",
+     {"A seleção é grande demais para copiar. Use \"Salvar txt\" para levar a captura inteira.",
+      "The selection is too large to copy. Use \"Save txt\" to take the whole capture.",
+      "La selección es demasiado grande para copiar. Use \"Guardar txt\" para llevar toda la "
+      "captura."}},
     {"CopiarRelatorio", {"Copiar relatório", "Copy report", "Copiar informe"}},
     {"Falhas", {"Falhas", "Faults", "Fallas"}},
     {"BaseAtualizada",
@@ -127,8 +132,7 @@ const Entry kEntries[] = {
     {"LocalizarContagem", {"%1 de %2", "%1 of %2", "%1 de %2"}},
     {"LocalizarNenhum", {"Nenhum resultado", "No matches", "Sin resultados"}},
     {"LocalizarBuscando", {"Procurando...", "Searching...", "Buscando..."}},
-    {"LocalizarMaiusculas",
-     {"Diferenciar maiúsculas", "Match case", "Distinguir mayúsculas"}},
+    {"LocalizarMaiusculas", {"Diferenciar maiúsculas", "Match case", "Distinguir mayúsculas"}},
     {"LocalizarFechar", {"Fechar", "Close", "Cerrar"}},
     {"AcessZoomMais",
      {"Aumentar o texto do console", "Larger console text", "Aumentar el texto de la consola"}},

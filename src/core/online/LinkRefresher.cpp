@@ -11,7 +11,7 @@ LinkRefresher::LinkRefresher(Program& program, QObject* parent)
 {
     m_timer.setObjectName(QStringLiteral("TimerCarregaLinks"));
     m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { TimerCarregaLinks_Timer(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { onRefreshTimer(); });
 }
 
 void LinkRefresher::start() { m_timer.start(); }
@@ -21,7 +21,7 @@ void LinkRefresher::enable()
     if (!m_timer.isActive()) m_timer.start();
 }
 
-bool LinkRefresher::TimerCarregaLinks_Timer()
+bool LinkRefresher::onRefreshTimer()
 {
     if (m_inFlight) return false;
     m_inFlight = true;

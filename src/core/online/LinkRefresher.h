@@ -29,7 +29,7 @@ public:
 
     // The timer's handler: starts a fetch unless one is running. Returns whether it
     // started one.
-    bool TimerCarregaLinks_Timer();
+    bool onRefreshTimer();
 
     bool fetchInFlight() const { return m_inFlight; }
     QTimer& timer() { return m_timer; }

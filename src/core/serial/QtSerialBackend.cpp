@@ -7,6 +7,7 @@ namespace qv {
 QtSerialLine::QtSerialLine(QObject* parent) : SerialLine(parent)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialLine::onError);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialLine::bytesArrived);
 }
 
 SerialOpenResult QtSerialLine::classify(QSerialPort::SerialPortError error, const QString& text,

@@ -16,6 +16,7 @@ public:
     QByteArray readAll() override;
     bool hasFailed() const override;
     QString errorText() const override { return m_errorText; }
+    qint64 bytesWaiting() const override { return m_port.bytesAvailable(); }
 
     // Sorts an open() failure into the outcomes the program tells apart, by the
     // rules of Windows or of the other systems.

@@ -38,10 +38,14 @@ public:
     virtual bool hasFailed() const = 0;
     // The system's description of the failure, once the line has failed.
     virtual QString errorText() const { return QString(); }
+    // Bytes received and not read yet.
+    virtual qint64 bytesWaiting() const { return 0; }
 
 Q_SIGNALS:
     // Emitted once, at the first real error after opening (a pulled cable, say).
     void failed();
+    // New bytes wait to be read.
+    void bytesArrived();
 };
 
 // The system's serial ports and the line the program listens on.

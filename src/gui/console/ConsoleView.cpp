@@ -92,10 +92,10 @@ ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
     m_newLinesMark->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_newLinesMark->setCursor(Qt::PointingHandCursor);
     m_newLinesMark->setFocusPolicy(Qt::NoFocus);
-    m_newLinesMark->setStyleSheet(QStringLiteral(
-        "QToolButton { background: #f2c94c; color: #111; border: 1px solid #8a6d00;"
-        " border-radius: 9px; padding: 2px 10px; font-weight: bold; }"
-        "QToolButton:hover { background: #ffd95e; }"));
+    m_newLinesMark->setStyleSheet(
+        QStringLiteral("QToolButton { background: #f2c94c; color: #111; border: 1px solid #8a6d00;"
+                       " border-radius: 9px; padding: 2px 10px; font-weight: bold; }"
+                       "QToolButton:hover { background: #ffd95e; }"));
     m_newLinesMark->hide();
     connect(m_newLinesMark, &QToolButton::clicked, this, &ConsoleView::followEnd);
     connect(m_search, &ConsoleSearch::changed, viewport(), qOverload<>(&QWidget::update));
@@ -158,8 +158,7 @@ void ConsoleView::placeOverlays()
     const QRect area = viewport()->geometry();
     const QSize mark = m_newLinesMark->sizeHint();
     m_newLinesMark->setGeometry(area.right() - mark.width() - 12 + 1,
-                                area.bottom() - mark.height() - 6 + 1, mark.width(),
-                                mark.height());
+                                area.bottom() - mark.height() - 6 + 1, mark.width(), mark.height());
     m_newLinesMark->raise();
     if (m_findBar && m_findBar->isVisible()) {
         const int width = std::min(m_findBar->sizeHint().width(), std::max(0, area.width() - 8));
@@ -610,8 +609,9 @@ void ConsoleView::paintEvent(QPaintEvent* event)
         const int y = lineY(line);
         // A line that raised an event has a band behind it.
         if (m_markedLines.contains(line))
-            painter.fillRect(QRect(0, y, viewport()->width(), m_lineHeight),
-                             line == m_currentMark ? QColor(0x80, 0x20, 0x20) : QColor(0x45, 0x12, 0x12));
+            painter.fillRect(
+                QRect(0, y, viewport()->width(), m_lineHeight),
+                line == m_currentMark ? QColor(0x80, 0x20, 0x20) : QColor(0x45, 0x12, 0x12));
         const qint64 start = store.lineShownStart(line);
         const qint64 length = store.lineShownLength(line);
         qint64 firstPiece = 0;
@@ -740,7 +740,14 @@ void ConsoleView::selectAll() { select(0, m_shownSize); }
 
 void ConsoleView::copy()
 {
-    if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+    if (!hasSelection()) return;
+    // A copy is a second copy of the text, twice over on the clipboard: past a
+    // size the save button is the way to take it, and the user is told so.
+    if (selectionEnd() - selectionStart() > m_maxCopyCharacters) {
+        Q_EMIT copyRefused(selectionEnd() - selectionStart());
+        return;
+    }
+    QGuiApplication::clipboard()->setText(selectedText());
 }
 
 void ConsoleView::caretMoved(qint64 oldCaret, qint64 oldAnchor)

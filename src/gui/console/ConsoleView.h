@@ -3,9 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QHash>
-#include <QSet>
 #include <QPoint>
 #include <QRawFont>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -61,6 +61,9 @@ public:
     static constexpr qint64 kPieceLength = 4096;
     // Space around the text, as Qt's text boxes leave.
     static constexpr int kMargin = 4;
+    // The most a copy puts on the clipboard (unless set otherwise).
+    static constexpr qint64 kMaxCopyCharacters = 32 * 1024 * 1024;
+    void setMaxCopyCharacters(qint64 characters) { m_maxCopyCharacters = characters; }
 
     explicit ConsoleView(const ConsoleText& model, QWidget* parent = nullptr);
     ~ConsoleView() override;
@@ -129,6 +132,8 @@ Q_SIGNALS:
     void selectionChanged();
     void cursorPositionChanged();
     void copyAvailable(bool available);
+    // A copy of `characters` was refused as too large (see kMaxCopyCharacters).
+    void copyRefused(qint64 characters);
 
 protected:
     bool event(QEvent* event) override;
@@ -241,6 +246,7 @@ private:
     mutable qreal m_longestWidth = 0;
     qreal m_widestSeen = 0;
 
+    qint64 m_maxCopyCharacters = kMaxCopyCharacters;
     QSet<qint64> m_markedLines;
     qint64 m_currentMark = -1;
     QBasicTimer m_blink;

@@ -148,6 +148,11 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
         connect(m_btFalhas, &QToolButton::clicked, this, &ConsoleWindow::toggleFaultsPanel);
         markFaultLines();
     }
+    connect(m_txtConsole, &ConsoleView::copyRefused, this, [this] {
+        m_program.platform.dialogs.messageBox(m_program.TextFor(QStringLiteral("CopiaGrande")),
+                                              MessageKind::Information,
+                                              m_program.TextFor(QStringLiteral("Salvar")));
+    });
     connect(&m_session, &CaptureSession::stateChanged, this, &ConsoleWindow::showConnection);
     connect(&m_session, &CaptureSession::reconnectingChanged, this, [this](bool reconnecting) {
         if (reconnecting) m_btReset->setText(m_program.TextFor(QStringLiteral("Parar")));

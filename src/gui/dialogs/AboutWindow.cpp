@@ -107,7 +107,7 @@ AboutWindow::AboutWindow(const Program& program, const QString& title, OpenLink 
     linkIns->setObjectName(QStringLiteral("linkIns"));
     linkIns->setGeometry(socialRow);
     linkIns->setToolTip(QStringLiteral("Abrir / Open Instagram"));
-    connect(linkIns, &ClickableLabel::clicked, this, &AboutWindow::linkIns_Click);
+    connect(linkIns, &ClickableLabel::clicked, this, &AboutWindow::openSocialLink);
 
     auto* videos = picture<ClickableLabel>(this, "LYou", QStringLiteral("video-site"),
                                            QRect(px(4200), px(3000), px(1350), px(300)));
@@ -190,6 +190,6 @@ void AboutWindow::open(int linkNumber) const
 void AboutWindow::Image2_Click() { open(kLinkSite); }
 void AboutWindow::Image3_Click() { open(kLinkSite); }
 void AboutWindow::LYou_Click() { open(kLinkVideos); }
-void AboutWindow::linkIns_Click() { open(kLinkSocial); }
+void AboutWindow::openSocialLink() { open(kLinkSocial); }
 
 }  // namespace qv

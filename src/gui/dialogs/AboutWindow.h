@@ -46,7 +46,7 @@ public:
     void Image2_Click();
     void Image3_Click();
     void LYou_Click();
-    void linkIns_Click();
+    void openSocialLink();
 
 private:
     void load(const QString& title, const QSize& mainWindowOuterSize,
