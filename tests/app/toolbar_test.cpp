@@ -88,8 +88,8 @@ TEST(Toolbar, PassingClockCheckRunsEachButtonsAction)
     EXPECT_EQ(s.p.outside.serial.fakeLine.openedPaths, QStringList{QStringLiteral("/dev/pts/9")});
     EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(),
               QStringLiteral("Desconectar"));
-    // A toolbar click leaves the keyboard focus where it was.
-    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->focusPolicy(), Qt::NoFocus);
+    // A toolbar click leaves the keyboard focus where it was (Tab still reaches the button).
+    EXPECT_FALSE(s.window->toolbarButton(ToolbarButton::Connect)->focusPolicy() & Qt::ClickFocus);
     s.click(ToolbarButton::Connect);
     EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Conectar"));
     EXPECT_FALSE(s.p.outside.terminator.ended());

@@ -40,13 +40,23 @@ TEST(ConsoleViewCaret, FollowsEveryAppendToTheNewestLine)
     for (const int chunk : {1, 7, 64, 1000}) {
         SCOPED_TRACE(chunk);
         ViewRig r;
+        const qsizetype lookBack = text.size() / 2 / chunk * chunk;
+        const qsizetype backToEnd = text.size() * 3 / 4 / chunk * chunk;
         for (qsizetype at = 0; at < text.size(); at += chunk) {
-            if (at == text.size() / 2) {
-                // The user looks back and selects; the next append still goes to the end.
+            if (at == lookBack) {
+                // The user looks back and selects: the appends that follow leave
+                // the view and the selection where they are.
                 r.view.scrollToLine(0);
                 r.view.select(0, 4);
+            } else if (at == backToEnd) {
+                QTest::keyClick(&r.view, Qt::Key_End);  // and End follows again
             }
             r.model.append(text.mid(at, chunk));
+            if (at >= lookBack && at < backToEnd) {
+                ASSERT_EQ(r.view.selectedText(), QStringLiteral("[   ")) << at;
+                ASSERT_EQ(r.view.firstVisibleLine(), 0) << at;
+                continue;
+            }
             ASSERT_EQ(r.view.caretPosition(), r.store().shownSize()) << at;
             ASSERT_FALSE(r.view.hasSelection()) << at;
             ASSERT_TRUE(lastLineOnScreen(r.view)) << at;

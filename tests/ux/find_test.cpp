@@ -37,7 +37,8 @@ TEST(ConsoleSearch, FindsEveryMatchOnceWhereverTheWindowsAreCut)
     QString text;
     int line = 0;
     while (text.size() < 3 * ConsoleSearch::kWindow + 5000) {
-        text += QStringLiteral("[%1] iBoot panic: PANIC at 0x%2\r\n").arg(line).arg(line * 7, 0, 16);
+        text +=
+            QStringLiteral("[%1] iBoot panic: PANIC at 0x%2\r\n").arg(line).arg(line * 7, 0, 16);
         if (line % 977 == 0) text += QString(9000, QLatin1Char('x')) + QStringLiteral("Panic\n");
         if (line % 1311 == 0) text += QStringLiteral("pânico \u20acPANIC\u00e9\r\n");
         ++line;

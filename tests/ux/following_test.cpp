@@ -48,14 +48,11 @@ const LetGo kLetGo[] = {
     {"wheel up",
      [](ViewRig& r) {
          QWheelEvent wheel(QPointF(50, 50), r.view.mapToGlobal(QPointF(50, 50)), QPoint(),
-                           QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                           false);
+                           QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
          QCoreApplication::sendEvent(r.view.viewport(), &wheel);
      }},
     {"scroll bar page up",
-     [](ViewRig& r) {
-         r.view.lineScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
-     }},
+     [](ViewRig& r) { r.view.lineScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub); }},
     {"Page Up", [](ViewRig& r) { QTest::keyClick(&r.view, Qt::Key_PageUp); }},
     {"mouse selection",
      [](ViewRig& r) {
@@ -101,9 +98,11 @@ struct Resume {
 };
 
 const Resume kResume[] = {
-    {"the mark", true, [](ViewRig& r) { QTest::mouseClick(r.view.newLinesMark(), Qt::LeftButton); }},
+    {"the mark", true,
+     [](ViewRig& r) { QTest::mouseClick(r.view.newLinesMark(), Qt::LeftButton); }},
     {"End", false, [](ViewRig& r) { QTest::keyClick(&r.view, Qt::Key_End); }},
-    {"Ctrl+End", false, [](ViewRig& r) { QTest::keyClick(&r.view, Qt::Key_End, Qt::ControlModifier); }},
+    {"Ctrl+End", false,
+     [](ViewRig& r) { QTest::keyClick(&r.view, Qt::Key_End, Qt::ControlModifier); }},
     {"scroll bar to the end", true,
      [](ViewRig& r) { r.view.lineScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum); }},
 };

@@ -26,6 +26,14 @@
 namespace qv::test {
 namespace {
 
+// The offscreen platform has no window manager to activate windows: the test
+// makes `window` the active one, as a click on it would.
+bool activate(QWidget* window)
+{
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 struct Rig {
     explicit Rig(int language = 2)
     {
@@ -42,8 +50,7 @@ struct Rig {
         p.state().links[12] = QStringLiteral("https://videos.example.test/");
         window = Main(p.program, p.session);
         EXPECT_TRUE(window);
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(activate(window.get()));
     }
     QComboBox* ports() const { return window->findChild<QComboBox*>(QStringLiteral("cbPortas")); }
     ConsoleView* view() const { return window->console() ? window->console()->view() : nullptr; }
@@ -92,9 +99,8 @@ TEST(Keyboard, ShortcutsWorkFromThePortListAndFromTheConsole)
         // Ctrl+S: the capture saved on the Desktop.
         focus();
         k.key(Qt::Key_S, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            return !QDir(k.p.outside.folders.desktop).entryList(QDir::Files).isEmpty();
-        }));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !QDir(k.p.outside.folders.desktop).entryList(QDir::Files).isEmpty(); }));
 
         // Ctrl+L: the capture cleared.
         focus();
@@ -113,16 +119,15 @@ TEST(Keyboard, ShortcutsWorkFromThePortListAndFromTheConsole)
 
 TEST(Keyboard, F6AndCtrlTabMoveBetweenTheMainWindowAndTheConsole)
 {
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F6, Qt::KeyboardModifiers()},
-                                         std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(
-                                                                    Qt::ControlModifier)}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F6, Qt::KeyboardModifiers()},
+          std::pair{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         Rig k;
         k.ports()->setFocus();
         k.key(key, modifiers);
         EXPECT_TRUE(k.view()->hasFocus()) << key;
         k.key(key, modifiers);
-        EXPECT_TRUE(k.ports()->isAncestorOf(QApplication::focusWidget()) ||
-                    k.ports()->hasFocus())
+        EXPECT_TRUE(k.ports()->isAncestorOf(QApplication::focusWidget()) || k.ports()->hasFocus())
             << key;
         // With the console closed, the key opens it.
         k.window->unloadConsole();
@@ -182,8 +187,7 @@ TEST(SideWindows, StayAboveTheMainWindowAndEscapeClosesThem)
         ASSERT_NE(side->windowHandle(), nullptr);
         EXPECT_EQ(side->windowHandle()->transientParent(), k.window->windowHandle());
         EXPECT_TRUE(side->isWindow());
-        side->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(side));
+        ASSERT_TRUE(activate(side));
         QPointer<QWidget> watch(side);
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : side,
                         Qt::Key_Escape);
@@ -234,9 +238,7 @@ TEST(AboutLinks, ReachedByTabAndOpenedWithEnter)
     k.window->onToolbarButton(ToolbarButton::About);
     AboutWindow* about = k.window->aboutWindow();
     ASSERT_NE(about, nullptr);
-    about->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(about));
-    fprintf(stderr, "active %s focus %s\n", QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toUtf8().data() : "none", QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toUtf8().data() : "none");
+    ASSERT_TRUE(activate(about));
     const QStringList order = {QStringLiteral("Image2"), QStringLiteral("Image3"),
                                QStringLiteral("linkIns"), QStringLiteral("LYou")};
     about->findChild<ClickableLabel*>(order.first())->setFocus();

@@ -16,7 +16,7 @@
 namespace qv::test {
 namespace {
 
-QString qtYes() { return QCoreApplication::translate("QPlatformTheme", "Yes"); }
+QString qtYes() { return QCoreApplication::translate("QPlatformTheme", "&Yes"); }
 QString qtCopy() { return QCoreApplication::translate("QWidgetTextControl", "&Copy"); }
 
 bool translationsInstalled()
@@ -33,10 +33,10 @@ TEST(QtTexts, FollowTheLanguage)
         const char* yes;
         const char* copy;
     } cases[] = {
-        {1, "Sim", "&Copiar"},
-        {2, "Yes", "&Copy"},
-        {3, "Sí", "&Copiar"},
-        {1, "Sim", "&Copiar"},  // and back
+        {1, "&Sim", "&Copiar"},
+        {2, "&Yes", "&Copy"},
+        {3, "&Sí", "&Copiar"},
+        {1, "&Sim", "&Copiar"},  // and back
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(QtTranslations::follow(c.language)) << c.language;
@@ -57,15 +57,15 @@ TEST(QtTexts, TheProgramSwitchesThemAtStartUpAndOnALanguageChange)
     setting.close();
     auto window = Main(p.program, p.session);
     ASSERT_TRUE(window);
-    EXPECT_EQ(qtYes(), QStringLiteral("Sim"));
+    EXPECT_EQ(qtYes(), QStringLiteral("&Sim"));
 
     window->onToolbarButton(ToolbarButton::Language);
     LanguageWindow* language = window->languageWindow();
     ASSERT_NE(language, nullptr);
     language->chooseLanguage(3);
-    EXPECT_EQ(qtYes(), QStringLiteral("Sí"));
+    EXPECT_EQ(qtYes(), QStringLiteral("&Sí"));
     language->chooseLanguage(2);
-    EXPECT_EQ(qtYes(), QStringLiteral("Yes"));
+    EXPECT_EQ(qtYes(), QStringLiteral("&Yes"));
 }
 
 TEST(QtTexts, EnglishNeedsNoFileAndUnknownLanguagesStayEnglish)
@@ -75,7 +75,7 @@ TEST(QtTexts, EnglishNeedsNoFileAndUnknownLanguagesStayEnglish)
     for (const int other : {0, 2, 4}) {
         EXPECT_EQ(QtTranslations::localeFor(other), QLocale::c()) << other;
         EXPECT_TRUE(QtTranslations::follow(other));
-        EXPECT_EQ(qtYes(), QStringLiteral("Yes"));
+        EXPECT_EQ(qtYes(), QStringLiteral("&Yes"));
     }
 }
 

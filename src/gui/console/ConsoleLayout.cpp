@@ -1,11 +1,10 @@
 #include "console/ConsoleLayout.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "main/Twips.h"
 
