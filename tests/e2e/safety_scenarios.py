@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""End-to-end scenarios for what a capture must survive and what it tells: the
+real quillon on a private X display, against the reference web service and the
+simulated device.
+
+    safety_scenarios.py --bin-dir build/bin journal-kill faults-panel
+
+Exit status 0 when the scenario passed, 77 when this machine cannot run it, 1
+otherwise.
+"""
+
+import argparse
+import glob
+import os
+import signal
+import sys
+import time
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import qvdrive  # noqa: E402
+from qvdrive import Failure, Person, Skip, wait_until  # noqa: E402
+
+# 72-byte lines, numbered, so that any prefix of the log is easy to check.
+FLOOD = b"".join(b"[%08d] pmgr: rail vdd_cpu 0.%03d V, pll locked, irq %05d ok\n"
+                 % (i, i % 1000, i % 65536) for i in range(20000))
+
+
+def journals(program):
+    return sorted(glob.glob(os.path.join(program.home, ".local", "share", "Pellmark", "quillon",
+                                         "captures", "*.raw")))
+
+
+def scenario_journal_kill(driver):
+    """A kill -9 in the middle of a flood: the journal holds every byte received
+    until two seconds before, exactly as sent; the next start offers it back."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    person.main_window()
+    log = os.path.join(driver.work, "flood.log")
+    with open(log, "wb") as f:
+        f.write(FLOOD)
+    device = driver.start_device("--file", log, "--rate", 40000, "--delay", 1500,
+                                 "--line-end", "keep")
+    person.choose_port(device.path)
+    person.press("Conectar")
+    person.wait_connected("Desconectar")
+    wait_until(lambda: len(person.console_text()) > 60000, 60, "the flood in the console",
+               detail=person.describe)
+    shown = len(person.console_text())  # ASCII: one character a byte
+    time.sleep(2.5)
+    os.kill(program.pid, signal.SIGKILL)
+    program.popen.wait(10)
+    files = journals(program)
+    if len(files) != 1:
+        raise Failure("journals after the kill: %r" % files)
+    with open(files[0], "rb") as f:
+        kept = f.read()
+    if len(kept) < shown:
+        raise Failure("the journal holds %d bytes, the console had shown %d two seconds before "
+                      "the kill" % (len(kept), shown))
+    if kept != FLOOD[:len(kept)]:
+        at = next(i for i in range(len(kept)) if kept[i] != FLOOD[i])
+        raise Failure("the journal differs from what was sent at byte %d" % at)
+    device.stop()
+
+    # The next start offers the capture back once; "Sim" opens it in the console.
+    again = driver.start_program(service)
+    person = Person(driver, again)
+    person.main_window()
+    box, title, text = person.message_box("Capturas", timeout=60)
+    text = text if isinstance(text, str) else "\n".join(text)
+    if "não terminou normalmente" not in text:
+        raise Failure("the offer reads %r" % text)
+    person.answer(box, "Sim")  # Qt's own word, in the program's language
+    wait_until(lambda: len(person.console_text()) >= len(kept), 60,
+               "the unfinished capture in the console", detail=person.describe)
+    if person.console_text() != kept.decode("ascii"):
+        raise Failure("the capture opened again is not the journal's")
+    driver.screenshot("journal-offered-back.png")
+
+
+def scenario_faults_panel(driver):
+    """The simulated device's boot log raises its events in the panel beside the
+    console, with the database's date at its foot."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    person.main_window()
+    device = driver.start_device("--delay", 1500, "--rate", 0)
+    person.choose_port(device.path)
+    person.press("Conectar")
+    person.wait_connected("Desconectar")
+    person.wait_for_console("END OF PANIC REPORT", timeout=60)
+    console = person.console()
+    wanted = ["Sensor ausente: TG0B", "Pânico do kernel"]
+
+    def found():
+        names = [driver.name(n) or "" for n in driver.find_all(console, None, None)]
+        return all(any(w in name for name in names) for w in wanted) and names
+
+    names = wait_until(found, 30, "the events in the panel", detail=person.describe)
+    if not any(name.startswith("Base de Dados Quillon 20") for name in names):
+        raise Failure("no database date at the panel's foot: %r" % names)
+    driver.screenshot("faults-panel-pt.png")
+    device.stop()
+
+
+SCENARIOS = {"journal-kill": scenario_journal_kill, "faults-panel": scenario_faults_panel}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin-dir", required=True, help="folder with the three programs")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+    print("== %s" % args.scenario, flush=True)
+    started = time.monotonic()
+    try:
+        with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose) as driver:
+            SCENARIOS[args.scenario](driver)
+    except Skip as reason:
+        print("SKIP %s: %s" % (args.scenario, reason))
+        return qvdrive.SKIP
+    except Failure as error:
+        print("FAIL %s: %s" % (args.scenario, error))
+        return 1
+    print("ok %s (%.1f s)" % (args.scenario, time.monotonic() - started), flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
