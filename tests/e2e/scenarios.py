@@ -364,7 +364,124 @@ def refusal(case):
     return run
 
 
-SCENARIOS = {"startup": scenario_startup, "status-fallback": scenario_status_fallback,
+def keys(driver, *names):
+    """Keys pressed on the X keyboard, into the window that has the focus."""
+    driver.log("keys %s" % " ".join(names))
+    subprocess.run(["xdotool", "key", "--delay", "80"] + list(names), env=driver.env, check=True)
+
+
+def focus_window(driver, program, title_pattern):
+    """Gives program's window the keyboard (no window manager: windowfocus)."""
+    ids = driver.visible_windows(title_pattern, program)
+    if not ids:
+        raise Failure("no window titled like %r to give the keyboard to" % title_pattern)
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(ids[0])], env=driver.env, check=True)
+
+
+def has_focus(node):
+    return node.get_state_set().contains(qvdrive.Atspi.StateType.FOCUSED)
+
+
+def on_screen(text, offset):
+    """The character at offset is drawn inside the console's text area."""
+    Atspi = qvdrive.Atspi
+    area = Atspi.Component.get_extents(text, Atspi.CoordType.SCREEN)
+    box = Atspi.Text.get_character_extents(text, offset, Atspi.CoordType.SCREEN)
+    return area.y <= box.y and box.y + box.height <= area.y + area.height
+
+
+def last_offset(text):
+    return max(0, qvdrive.Atspi.Text.get_character_count(text) - 1)
+
+
+def scenario_following_keyboard(driver):
+    """A fast device floods the console: it follows the end; scrolled up with the
+    keyboard and with text selected it stays put while data keeps arriving, the
+    "new lines below" mark shows, and End follows again. Then the keyboard's
+    ways: F6 between the port list and the console, Ctrl+F and Escape, and Escape
+    closing About."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    person.main_window()
+    device = driver.start_device("--rate", 60000, "--repeat", 300, "--delay", 1500)
+    person.choose_port(device.path)
+    person.press("Conectar")
+    person.wait_connected("Desconectar")
+    wait_until(lambda: len(person.console_text()) > 30000, 60, "the flood in the console",
+               detail=person.describe)
+    console = person.console()
+    text = driver.find(console, "text", None, 20, "the console's text")
+    wait_until(lambda: on_screen(text, last_offset(text)) and not on_screen(text, 0), 20,
+               "the console to follow the end")
+
+    # F6 from the port list: the console has the keyboard.
+    focus_window(driver, program, MAIN_TITLE.pattern)
+    driver.click(person.port_list())
+    keys(driver, "F6")
+    wait_until(lambda: has_focus(text), 10, "F6 to give the console the focus")
+
+    # Up to the start with a few lines selected: the view and the selection stay.
+    keys(driver, "ctrl+Home", "shift+Down", "shift+Down", "shift+Down")
+    selection = qvdrive.Atspi.Text.get_selection(text, 0)
+    held = (selection.start_offset, selection.end_offset)
+    if held[0] != 0 or held[1] <= 0:
+        raise Failure("the keyboard selection is %r" % (held,))
+    if not on_screen(text, 0):
+        raise Failure("Ctrl+Home did not show the start of the capture")
+    size = qvdrive.Atspi.Text.get_character_count(text)
+    wait_until(lambda: qvdrive.Atspi.Text.get_character_count(text) > size + 20000, 30,
+               "more of the flood to arrive")
+    time.sleep(1.5)  # the 300 ms poll several times over
+    selection = qvdrive.Atspi.Text.get_selection(text, 0)
+    if (selection.start_offset, selection.end_offset) != held:
+        raise Failure("the selection moved from %r to %r while data arrived"
+                      % (held, (selection.start_offset, selection.end_offset)))
+    if not on_screen(text, 0) or on_screen(text, last_offset(text)):
+        raise Failure("the view left the start of the capture while data arrived")
+    driver.find(console, "push button", None, 10, 'the "new lines below" mark',
+                where=lambda n: "Novas linhas abaixo" in (driver.name(n) or ""))
+    driver.screenshot("following-held-pt.png")
+
+    # End: following again.
+    keys(driver, "End")
+    wait_until(lambda: on_screen(text, last_offset(text)), 10, "End to go to the end")
+    size = qvdrive.Atspi.Text.get_character_count(text)
+    wait_until(lambda: qvdrive.Atspi.Text.get_character_count(text) > size + 5000, 30,
+               "more of the flood to arrive")
+    if not on_screen(text, last_offset(text)):
+        raise Failure("after End the view did not follow the new lines")
+
+    # Ctrl+F: the find bar over the console; Escape closes it.
+    keys(driver, "ctrl+f")
+    field = driver.find(console, "text", "Localizar", 10, "the find field")
+    keys(driver, "p", "a", "n", "i", "c")
+    wait_until(lambda: driver.find_all(console, "label", where=lambda n: " de " in (
+        driver.name(n) or "")), 30, "the find bar's count")
+    driver.screenshot("find-pt.png")
+    keys(driver, "Escape")
+    wait_until(lambda: not driver.find_all(console, "text", "Localizar"), 10,
+               "Escape to close the find bar")
+    del field
+
+    # F6 back to the port list.
+    keys(driver, "F6")
+    wait_until(lambda: has_focus(person.port_list()), 10, "F6 to give the port list the focus")
+
+    # Escape closes About (a window of its own, above the main window).
+    windows_before = set(driver.visible_windows(".", program))
+    person.press("Sobre")
+    about = wait_until(lambda: set(driver.visible_windows(".", program)) - windows_before, 10,
+                       "the About window")
+    about = about.pop()
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(about)], env=driver.env, check=True)
+    keys(driver, "Escape")
+    wait_until(lambda: about not in driver.visible_windows(".", program), 10,
+               "Escape to close About")
+    device.stop()
+
+
+SCENARIOS = {"following-keyboard": scenario_following_keyboard, "startup": scenario_startup, "status-fallback": scenario_status_fallback,
              "capture": scenario_capture, "port-errors": scenario_port_errors}
 SCENARIOS.update({"refusal-" + name: refusal(case) for name, case in REFUSALS.items()})
 
