@@ -70,6 +70,9 @@ int main(int argc, char** argv)
     const int megabytes = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
     qv::ConsoleText text;
     qv::ConsoleView view(text);
+    view.setTextSource([](const QString& key) {
+        return key == QLatin1String("LocalizarContagem") ? QStringLiteral("%1 of %2") : key;
+    });
     view.resize(1200, 700);
     view.show();
     const QString chunk = bootChunk(0, 16000);  // about 1.1 MB
