@@ -66,7 +66,8 @@ void CaptureSession::receive(const QByteArray& bytes, bool show)
 
 void CaptureSession::onBytesArrived()
 {
-    // The console still shows what came at each poll; only the keeping is eager.
+    // The console still shows what came at each poll; only the keeping is eager
+    // (showing each read at once costs more CPU for no gain a person sees).
     if (m_line.isOpen() && m_line.bytesWaiting() >= kEagerReadBytes)
         receive(m_line.readAll(), false);
 }
