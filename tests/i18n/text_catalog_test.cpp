@@ -120,6 +120,7 @@ TEST(TextCatalog, EveryKeyIsKnownAndTranslated)
                           "Falhas",
                           "BaseAtualizada",
                           "BaseRecusada",
+                          "CopiaGrande",
                           "NovasLinhas",
                           "Localizar",
                           "LocalizarProximo",
