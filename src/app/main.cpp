@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QStandardPaths>
+#include <csignal>
 
 #include "CommandLine.h"
 #include "capture/CaptureSession.h"
@@ -13,6 +14,10 @@
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> answered = qv::answerCommandLine(argc, argv)) return *answered;
+#ifdef SIGXFSZ
+    // A file-size limit makes a journal write fail (and say so), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillon"));
     QApplication::setOrganizationName(QStringLiteral("Pellmark"));
