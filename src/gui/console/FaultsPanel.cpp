@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "faults/FaultLineFeed.h"
+#include "faults/FaultReport.h"
 #include "system/Program.h"
 
 namespace qv {
@@ -83,23 +84,17 @@ void FaultsPanel::refresh()
     m_copy->setText(m_program.TextFor(QStringLiteral("CopiarRelatorio")));
     m_database->setText(m_program.TextFor(QStringLiteral("BaseDados")) +
                         m_feed.database().date().toString(Qt::ISODate));
-    const QString found = m_program.TextFor(QStringLiteral("Encontrado"));
-    const QString rails = m_program.TextFor(QStringLiteral("Tensões"));
     m_events->clear();
     for (const FaultEvent& event : m_feed.events()) {
         const FaultRule& rule = m_feed.database().rule(event.rule);
-        const FaultTexts& words = rule.textsFor(language);
+        const FaultEventLines lines =
+            faultEventLines(m_feed.database(), event, m_program.texts, language);
         auto* item = new QTreeWidgetItem(m_events);
-        item->setText(0, words.event + QStringLiteral(" (") + found + QLatin1Char(' ') +
-                             QString::number(event.count) + QStringLiteral("x)"));
+        item->setText(0, lines.heading);
         item->setForeground(0, severityColour(rule.severity));
         item->setData(0, Qt::UserRole, event.firstLine());
-        item->setToolTip(0, words.event);
-        for (int i = 0; i < words.parts.size(); ++i)
-            new QTreeWidgetItem(item, {QStringLiteral("%1. ").arg(i + 1) + words.parts.at(i)});
-        if (!words.rails.isEmpty())
-            new QTreeWidgetItem(
-                item, {rails + QStringLiteral(": ") + words.rails.join(QStringLiteral(", "))});
+        item->setToolTip(0, rule.textsFor(language).event);
+        for (const QString& detail : lines.details) new QTreeWidgetItem(item, {detail});
         item->setExpanded(true);
     }
 }
