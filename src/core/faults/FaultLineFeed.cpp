@@ -16,11 +16,25 @@ void FaultLineFeed::setDatabase(const FaultDatabase& database, const QString& mo
     m_model = model;
     m_matcher = FaultMatcher(m_database, m_model);
     // The events found so far name rules of the old set.
+    forgetEvents();
+    announce();
+}
+
+void FaultLineFeed::forgetEvents()
+{
     if (!m_events.empty()) m_changed = true;
     m_events.clear();
     m_eventOfRule.assign(static_cast<size_t>(m_database.size()), -1);
     m_flushedRules.clear();
-    announce();
+}
+
+void FaultLineFeed::forgetText()
+{
+    m_backlog.clear();
+    m_backlogOffset = 0;
+    m_pending.clear();
+    m_afterCr = false;
+    m_lineCount = 0;
 }
 
 void FaultLineFeed::feed(QStringView chunk)
@@ -51,16 +65,9 @@ void FaultLineFeed::flush()
 void FaultLineFeed::reset()
 {
     const bool wasBusy = isBusy();
-    m_backlog.clear();
-    m_backlogOffset = 0;
     m_sliceTimer.stop();
-    if (!m_events.empty()) m_changed = true;
-    m_events.clear();
-    m_eventOfRule.assign(static_cast<size_t>(m_database.size()), -1);
-    m_pending.clear();
-    m_afterCr = false;
-    m_lineCount = 0;
-    m_flushedRules.clear();
+    forgetText();
+    forgetEvents();
     announce();
     if (wasBusy) Q_EMIT busyChanged(false);
 }
@@ -68,15 +75,8 @@ void FaultLineFeed::reset()
 void FaultLineFeed::recheck(const QString& heldText)
 {
     const bool wasBusy = isBusy();
-    m_backlog.clear();
-    m_backlogOffset = 0;
-    if (!m_events.empty()) m_changed = true;
-    m_events.clear();
-    m_eventOfRule.assign(static_cast<size_t>(m_database.size()), -1);
-    m_pending.clear();
-    m_afterCr = false;
-    m_lineCount = 0;
-    m_flushedRules.clear();
+    forgetText();
+    forgetEvents();
     if (!heldText.isEmpty()) m_backlog.push_back(heldText);
     announce();
     if (isBusy()) {

@@ -83,6 +83,10 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 private:
+    // Drops the events found (and marks the list changed when it held any).
+    void forgetEvents();
+    // Drops the text read and waiting: the next line read is line 0.
+    void forgetText();
     void consume(QStringView chunk);
     void matchCompleteLine(QStringView line);
     void record(int rule, qint64 line);
