@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "main/ByteCounter.h"
 #include "system/Program.h"
 
 namespace qv {
@@ -50,13 +50,11 @@ void RecentCapturesWindow::refresh()
 {
     m_entries = m_index.entries();
     m_list->clear();
-    const QLocale locale;
     for (const JournalEntry& entry : m_entries) {
         auto* row = new QTreeWidgetItem(m_list);
-        row->setText(0, entry.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        row->setText(0, startText(entry.start));
         row->setText(1, entry.port);
-        row->setText(2,
-                     locale.formattedDataSize(entry.bytes, 1, QLocale::DataSizeTraditionalFormat));
+        row->setText(2, byteCountText(entry.bytes));
         row->setText(3, m_program.TextFor(entry.savedAs.isEmpty() ? QStringLiteral("Não")
                                                                   : QStringLiteral("Sim")));
         row->setToolTip(3, entry.savedAs);
@@ -64,6 +62,11 @@ void RecentCapturesWindow::refresh()
     if (!m_entries.isEmpty()) m_list->setCurrentItem(m_list->topLevelItem(0));
     m_openButton->setEnabled(!m_entries.isEmpty());
     m_saveButton->setEnabled(!m_entries.isEmpty());
+}
+
+QString RecentCapturesWindow::startText(const QDateTime& start)
+{
+    return start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 std::optional<JournalEntry> RecentCapturesWindow::chosen() const

@@ -25,6 +25,8 @@ public:
 
     // Reads the journal's index again.
     void refresh();
+    // A capture's start as the list and the start-up offer show it.
+    static QString startText(const QDateTime& start);
     QTreeWidget* list() const { return m_list; }
     // The entry of the chosen row, if any.
     std::optional<JournalEntry> chosen() const;

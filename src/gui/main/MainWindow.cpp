@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -293,13 +292,11 @@ void MainWindow::offerUnfinishedCaptures()
 {
     Journal* journal = m_session.journal();
     if (!journal) return;
-    const QLocale locale;
     for (const JournalEntry& entry : journal->index().uncleanEntries()) {
         journal->index().markOffered(entry.fileName);
-        const QString text =
-            m_program.TextFor(QStringLiteral("CapturaInterrompida"))
-                .arg(entry.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), entry.port,
-                     locale.formattedDataSize(entry.bytes, 1, QLocale::DataSizeTraditionalFormat));
+        const QString text = m_program.TextFor(QStringLiteral("CapturaInterrompida"))
+                                 .arg(RecentCapturesWindow::startText(entry.start), entry.port,
+                                      byteCountText(entry.bytes));
         if (m_program.platform.dialogs.messageBox(text, MessageKind::Question,
                                                   m_program.TextFor(QStringLiteral("Capturas"))) ==
             MessageAnswer::Yes) {
