@@ -92,25 +92,19 @@ WriteOutcome writeLog(const QString& path, const QList<QByteArray>& blocks)
     if (!file.open(QIODevice::WriteOnly)) return {false, systemReason(file, errno)};
     LineEndRule rule;
     QByteArray out;
-    auto flush = [&file, &out]() {
+    // Each block through the rule, then the file's end, written as it is made.
+    for (qsizetype i = 0; i <= blocks.size(); ++i) {
+        if (i < blocks.size())
+            rule.apply(blocks.at(i), out);
+        else
+            rule.finish(out);
         errno = 0;
-        const bool written = file.write(out) == out.size();
-        out.clear();
-        return written;
-    };
-    for (const QByteArray& block : blocks) {
-        rule.apply(block, out);
-        if (!flush()) {
+        if (file.write(out) != out.size()) {
             const WriteOutcome failed{false, systemReason(file, errno)};
             file.cancelWriting();
             return failed;
         }
-    }
-    rule.finish(out);
-    if (!flush()) {
-        const WriteOutcome failed{false, systemReason(file, errno)};
-        file.cancelWriting();
-        return failed;
+        out.clear();
     }
     errno = 0;
     if (!file.commit()) return {false, systemReason(file, errno)};
