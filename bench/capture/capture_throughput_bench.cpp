@@ -3,7 +3,6 @@
 // bytes lost (must be 0), the sustained rate and the peak memory.
 //
 //   bench_capture_throughput [MEGABYTES]   (default 50)
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,6 +16,7 @@
 #include <memory>
 
 #include "BootLog.h"
+#include "PeakMemory.h"
 #include "capture/CaptureSession.h"
 #include "console/ConsoleWindow.h"
 #include "main/QtPlatform.h"
@@ -58,13 +58,6 @@ private:
 };
 
 QByteArray deviceLog(qsizetype size) { return bootLog(size, QStringLiteral("\n")).toLatin1(); }
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 }  // namespace
 
@@ -141,7 +134,8 @@ int main(int argc, char** argv)
     const long peakKb = peakRssKb();
 
     const qsizetype received = session.log().byteCount();
-    const bool exact = session.log().bytes() == log && session.log().text().text() == QString::fromLatin1(log);
+    const bool exact =
+        session.log().bytes() == log && session.log().text().text() == QString::fromLatin1(log);
     const double seconds = lastMs / 1000.0;
     const double mb = double(size) / (1024 * 1024);
 

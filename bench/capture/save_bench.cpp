@@ -3,7 +3,6 @@
 // grows, for captures of 50 and 300 MB.
 //
 //   bench_save [MEGABYTES...]   (default 50 300)
-#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,6 +13,7 @@
 #include <cstdio>
 
 #include "BootLog.h"
+#include "PeakMemory.h"
 #include "capture/CaptureLog.h"
 #include "capture/LogFile.h"
 #include "i18n/TextCatalog.h"
@@ -31,13 +31,6 @@ public:
     }
     void notice(const QString&, const QString&, const QString&, const QString&) override {}
 };
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 }  // namespace
 
@@ -77,10 +70,11 @@ int main(int argc, char** argv)
         saved.wait(600000);
         const double seconds = clock.nsecsElapsed() / 1e9;
         const QString path = saved.value(0).value(0).toString();
-        std::printf("save of %lld MB: %.2f s (%.0f MB/s), longest wait of the window %.1f ms, "
-                    "peak RSS +%.1f MB, file %lld bytes\n",
-                    static_cast<long long>(megabytes), seconds, megabytes / seconds, longest / 1e6,
-                    (peakRssKb() - before) / 1024.0, static_cast<long long>(QFileInfo(path).size()));
+        std::printf(
+            "save of %lld MB: %.2f s (%.0f MB/s), longest wait of the window %.1f ms, "
+            "peak RSS +%.1f MB, file %lld bytes\n",
+            static_cast<long long>(megabytes), seconds, megabytes / seconds, longest / 1e6,
+            (peakRssKb() - before) / 1024.0, static_cast<long long>(QFileInfo(path).size()));
         QFile::remove(path);
     }
     return 0;

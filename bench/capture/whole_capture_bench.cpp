@@ -25,6 +25,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QSerialPort>
@@ -34,18 +37,15 @@
 #include <cstdio>
 #include <memory>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+#include "PeakMemory.h"
 #include "PlainConsoleView.h"
 #include "capture/CaptureSession.h"
-#include "capture/Journal.h"
-#include "faults/FaultDatabase.h"
-#include "faults/FaultDatabaseStore.h"
 #include "capture/ConsoleText.h"
+#include "capture/Journal.h"
 #include "console/ConsoleView.h"
 #include "console/ConsoleWindow.h"
+#include "faults/FaultDatabase.h"
+#include "faults/FaultDatabaseStore.h"
 #include "main/MainWindow.h"
 #include "main/QtPlatform.h"
 #include "serial/ConnectionControl.h"
@@ -82,13 +82,6 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 long currentRssKb()
@@ -146,7 +139,8 @@ QByteArray fiveHundredRules()
         const QString part = QStringLiteral("AppleUnit%1").arg(n);
         const QJsonObject match =
             n % 4 ? QJsonObject{{QStringLiteral("literal"), part + QStringLiteral(": timeout")}}
-                  : QJsonObject{{QStringLiteral("regex"), part + QStringLiteral("::\\w+ .*\\berror\\b")}};
+                  : QJsonObject{
+                        {QStringLiteral("regex"), part + QStringLiteral("::\\w+ .*\\berror\\b")}};
         rules.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("generated-%1").arg(n)},
                                  {QStringLiteral("match"), match},
                                  {QStringLiteral("severity"), QStringLiteral("warning")},
