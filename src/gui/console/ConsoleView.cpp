@@ -710,16 +710,7 @@ QString ConsoleView::selectedText() const
 
 void ConsoleView::setCaretPosition(qint64 position, bool keepAnchor)
 {
-    const qint64 oldCaret = m_caret;
-    const qint64 oldAnchor = m_anchor;
-    m_caret = std::clamp<qint64>(position, 0, m_shownSize);
-    if (!keepAnchor) m_anchor = m_caret;
-    m_desiredX = -1;
-    ensureVisible(m_caret);
-    restartBlink();
-    viewport()->update();
-    updateFollowing();
-    caretMoved(oldCaret, oldAnchor);
+    select(keepAnchor ? m_anchor : position, position);
 }
 
 void ConsoleView::select(qint64 anchor, qint64 caret)
