@@ -24,6 +24,7 @@ FakeFolders::FakeFolders()
 {
     program = root.path() + QStringLiteral("/program");
     desktop = root.path() + QStringLiteral("/Desktop");
+    config = root.path() + QStringLiteral("/config");
     QDir().mkpath(program);
     QDir().mkpath(desktop);
 }

@@ -73,10 +73,12 @@ public:
     FakeFolders();
     QString programFolder() const override { return program; }
     QString settingsFolder() const override { return program; }
+    QString configFolder() const override { return config; }
     QString desktopFolder() const override { return desktop; }
 
     QTemporaryDir root;
     QString program;
+    QString config;  // not made: like a user's configuration folder before first use
     QString desktop;
 };
 

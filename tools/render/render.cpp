@@ -77,6 +77,7 @@ public:
     }
     QString programFolder() const override { return m_root.path(); }
     QString settingsFolder() const override { return m_root.path(); }
+    QString configFolder() const override { return m_root.path(); }
     QString desktopFolder() const override { return m_root.path(); }
 
 private:

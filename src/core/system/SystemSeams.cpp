@@ -40,6 +40,11 @@ QString QtFolders::settingsFolder() const
 #endif
 }
 
+QString QtFolders::configFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
 QString QtFolders::desktopFolder() const
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);

@@ -19,6 +19,7 @@ class QtFolders : public Folders {
 public:
     QString programFolder() const override;
     QString settingsFolder() const override;
+    QString configFolder() const override;
     QString desktopFolder() const override;
 };
 
