@@ -17,6 +17,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,9 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <exception>
 #include <string>
 #include <thread>
 
@@ -51,6 +50,7 @@ struct Options {
 
 volatile sig_atomic_t g_stop = 0;
 std::string g_linkToRemove;
+std::string g_linkTarget;
 
 void onSignal(int) { g_stop = 1; }
 
@@ -204,9 +204,77 @@ void letReaderCatchUp(int terminal)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-}  // namespace
+// Reads the log to play. Only a regular file will do: a directory, a device such as
+// /dev/zero or a named pipe would fail, never end or block. Returns the exit status.
+int readLog(const std::string& file, std::string& log)
+{
+    // Not blocking on open, so a named pipe is refused instead of waited on.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "quillon-devsim: cannot read %s: %s\n", file.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        std::fprintf(stderr, "quillon-devsim: not a regular file: %s\n", file.c_str());
+        return 2;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::fprintf(stderr, "quillon-devsim: cannot read %s: %s\n", file.c_str(),
+                         std::strerror(errno));
+            ::close(fd);
+            return 1;
+        }
+        if (n == 0) break;
+        log.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return 0;
+}
 
-int main(int argc, char** argv)
+// Where the symbolic link `path` points, or the empty text when it is none.
+std::string linkTarget(const std::string& path)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+// Makes `link` point to the terminal. What is already there is replaced only when
+// it is a symbolic link to a pseudo-terminal, as a device run before left it; a
+// file, a folder or a link elsewhere belongs to someone else. Returns the exit status.
+int makeLink(const std::string& link, const char* terminalPath)
+{
+    struct stat status {};
+    if (::lstat(link.c_str(), &status) == 0) {
+        const std::string target = S_ISLNK(status.st_mode) ? linkTarget(link) : std::string();
+        if (target.rfind("/dev/pts/", 0) != 0 && target != "/dev/ptmx") {
+            std::fprintf(stderr,
+                         "quillon-devsim: will not replace %s: it is not a symbolic link to a "
+                         "pseudo-terminal\n",
+                         link.c_str());
+            return 2;
+        }
+        if (::unlink(link.c_str()) != 0 && errno != ENOENT) {
+            std::fprintf(stderr, "quillon-devsim: link %s: %s\n", link.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+    }
+    if (::symlink(terminalPath, link.c_str()) != 0) {
+        std::fprintf(stderr, "quillon-devsim: link %s: %s\n", link.c_str(), std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+int run(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
 
@@ -214,13 +282,8 @@ int main(int argc, char** argv)
     if (options.file.empty()) {
         log = devsim::sampleBootLog();
     } else {
-        std::ifstream in(options.file, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "quillon-devsim: cannot read %s: %s\n", options.file.c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const int status = readLog(options.file, log);
+        if (status != 0) return status;
     }
     log = withLineEnds(log, options.lineEnd);
 
@@ -249,13 +312,14 @@ int main(int argc, char** argv)
     ::sigaction(SIGHUP, &action, nullptr);
 
     if (!options.link.empty()) {
-        ::unlink(options.link.c_str());
-        if (::symlink(path, options.link.c_str()) != 0) {
-            std::fprintf(stderr, "quillon-devsim: link %s: %s\n", options.link.c_str(),
-                         std::strerror(errno));
-            return 1;
+        const int status = makeLink(options.link, path);
+        if (status != 0) {
+            ::close(device);
+            ::close(terminal);
+            return status;
         }
         g_linkToRemove = options.link;
+        g_linkTarget = path;
     }
 
     std::printf("%s\n", path);
@@ -302,7 +366,23 @@ int main(int argc, char** argv)
     if (!g_stop) letReaderCatchUp(terminal);
     ::close(device);
     ::close(terminal);
-    if (!g_linkToRemove.empty()) ::unlink(g_linkToRemove.c_str());
+    // Only while it is still ours: another device may have taken the path since.
+    if (!g_linkToRemove.empty() && linkTarget(g_linkToRemove) == g_linkTarget)
+        ::unlink(g_linkToRemove.c_str());
     std::fprintf(stderr, "quillon-devsim: %lld bytes sent\n", sent);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Nothing here is meant to throw; should memory run out for a huge log, say so
+    // instead of aborting.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quillon-devsim: %s\n", error.what());
+        return 1;
+    }
 }
