@@ -3,112 +3,16 @@
 // console window, and the save button writes the file.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <ostream>
 
-#include "RecordingMainView.h"
-#include "capture/CaptureSession.h"
-#include "capture/LogFile.h"
+#include "CaptureRig.h"
 #include "console/ConsoleWindow.h"
-#include "serial/ConnectionControl.h"
-#include "serial/QtSerialBackend.h"
-#include "support/FakePlatform.h"
 
 namespace qv::test {
 namespace {
-
-constexpr int kWaitMs = 20000;
-
-QString binary(const char* name)
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
-}
-
-class Capture : public ::testing::Test {
-protected:
-    Capture()
-        : platform{outside.dialogs,    outside.shell, outside.clock, outside.folders,
-                   outside.terminator, serialBackend, outside.http},
-          program(platform, FakePlatform::testSettings()),
-          session(serialBackend.line()),
-          view(program, session),
-          link(program, session, view),
-          saver(outside.dialogs, program.texts)
-    {
-        program.state.languageId = 1;
-        program.state.appVersion = QStringLiteral("2.0");
-        view.hooks.toggleConnection = [this] { link.toggleConnection(); };
-        view.hooks.save = [this] {
-            saver.save(session.log(), outside.clock.current, outside.folders.desktop, 1);
-        };
-        program.messages.setPortName(link.portNameSource());
-    }
-
-    ~Capture() override
-    {
-        if (link.isConnected()) link.toggleConnection();
-        for (QProcess* p : {&device, &holder}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->closeWriteChannel();
-                p->terminate();
-                if (!p->waitForFinished(5000)) p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-
-    // Starts the simulated device and returns its terminal's path.
-    QString startDevice(const QStringList& arguments)
-    {
-        device.setProgram(binary("quillon-devsim"));
-        device.setArguments(arguments);
-        device.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        device.start();
-        EXPECT_TRUE(device.waitForStarted(5000)) << device.errorString().toStdString();
-        while (!device.canReadLine() && device.waitForReadyRead(5000)) {
-        }
-        const QString path = QString::fromLocal8Bit(device.readLine()).trimmed();
-        EXPECT_TRUE(path.startsWith(QLatin1String("/dev/"))) << path.toStdString();
-        return path;
-    }
-
-    QString writeLog(const QByteArray& content)
-    {
-        const QString path = files.filePath(QStringLiteral("device.log"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-        return path;
-    }
-
-    void connectTo(const QString& listText)
-    {
-        view.editText = listText;
-        link.toggleConnection();
-    }
-
-    // What the console shows, as the session holds it.
-    QString consoleText() { return session.log().text().text(); }
-
-    FakePlatform outside;
-    QtSerialBackend serialBackend;
-    Platform platform;
-    Program program;
-    CaptureSession session;
-    RecordingMainView view;
-    ConnectionControl link;
-    CaptureSaver saver;
-    QProcess device;
-    QProcess holder;
-    QTemporaryDir files;
-};
 
 // A log of numbered lines; each holds a two-byte character, so reads that cut
 // one in half are likely.
@@ -246,37 +150,6 @@ TEST_F(Capture, AReplugUnderTheSamePathReopensAndAppendsToTheSameCapture)
         [&] { return session.log().byteCount() == first.size() + second.size(); }, kWaitMs));
     EXPECT_EQ(session.log().bytes(), first + second);
     EXPECT_EQ(view.statusText, QStringLiteral("Conectado"));
-}
-
-TEST_F(Capture, APortHeldByAnotherProgramGivesThePortInUseMessage)
-{
-    const QString port = startDevice({QStringLiteral("--delay"), QStringLiteral("60000")});
-    holder.setProgram(binary("qv_port_holder"));
-    holder.setArguments({port});
-    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.start();
-    ASSERT_TRUE(holder.waitForStarted(5000));
-    while (!holder.canReadLine() && holder.waitForReadyRead(5000)) {
-    }
-    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
-
-    connectTo(port);
-
-    EXPECT_FALSE(link.isConnected());
-    ASSERT_EQ(outside.dialogs.notices.size(), 1);
-    const ShownNotice& n = outside.dialogs.notices[0];
-    EXPECT_EQ(n.title, QStringLiteral("Porta Serial em uso por outro software. Port Serial in use "
-                                      "by another application."));
-    EXPECT_TRUE(n.portuguese.startsWith(QStringLiteral("Porta de Comunicação Serial ( ") + port +
-                                        QStringLiteral(" ) em uso")));
-    EXPECT_EQ(view.fills, 1);
-    EXPECT_EQ(view.console(), nullptr);
-
-    // Once the other program lets go, the port opens.
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(5000));
-    connectTo(port);
-    EXPECT_TRUE(link.isConnected());
 }
 
 TEST_F(Capture, AMissingPortGivesTheInvalidPortMessage)

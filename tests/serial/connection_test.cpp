@@ -28,9 +28,10 @@ void expectShowsConnected(LinkRig& r, bool connected)
     EXPECT_EQ(r.view.statusText,
               connected ? QStringLiteral("Conectado") : QStringLiteral("Desconectado"));
     EXPECT_EQ(r.view.dot, connected ? StatusDot::Green : StatusDot::White);
-    if (ConsoleWindow* console = r.console())
+    if (ConsoleWindow* console = r.console()) {
         EXPECT_EQ(console->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
                   connected ? QStringLiteral("Parar") : QStringLiteral("Iniciar"));
+    }
 }
 
 QString waitingBlock(LinkRig& r)
@@ -261,6 +262,65 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("Permission denied Nº: 2\r\n\r\nSeu usuário não está no grupo "
                                    "\"dialout\""),
                     QStringLiteral("Nº 2")}));
+
+TEST(ToggleConnection, APortInUseNamesWhoHoldsItOrTheLockToRemove)
+{
+    SerialOpenResult held{SerialOpenResult::InUse, QStringLiteral("Held by cat (pid 4242)"), 2};
+    held.holders = QStringList{QStringLiteral("cat (pid 4242)"), QStringLiteral("sleep (pid 9)")};
+    SerialOpenResult locked{SerialOpenResult::InUse, QStringLiteral("Stale lock file"), 2};
+    locked.staleLock = QStringLiteral("/run/lock/LCK..ttyUSB0");
+    const struct {
+        const char* name;
+        SerialOpenResult result;
+        QString added;  // in each of the three texts
+    } cases[] = {
+        {"holders", held, QStringLiteral("cat (pid 4242), sleep (pid 9).")},
+        {"lock that may not be removed", locked, QStringLiteral("sudo rm /run/lock/LCK..ttyUSB0")},
+        {"nothing more known", {SerialOpenResult::InUse, QStringLiteral("busy"), 2}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkRig r;
+        r.view.editText = kUsbBox;
+        // The catalogue's own message, as the rest of the program shows it.
+        r.p.program.ShowCatalogMessage(QStringLiteral("MSG_PORTA_EM_USO"));
+        r.line().openResults.enqueue(c.result);
+        r.link.toggleConnection();
+        ASSERT_EQ(r.dialogs().notices.size(), 2);
+        const ShownNotice& plain = r.dialogs().notices[0];
+        const ShownNotice& shown = r.dialogs().notices[1];
+        EXPECT_EQ(shown.title, plain.title);
+        const std::pair<QString, QString> texts[] = {{plain.portuguese, shown.portuguese},
+                                                     {plain.english, shown.english},
+                                                     {plain.spanish, shown.spanish}};
+        for (const auto& [before, after] : texts) {
+            if (c.added.isEmpty()) {
+                EXPECT_EQ(after, before);
+            } else {
+                EXPECT_TRUE(after.startsWith(before + QStringLiteral("\r\n\r\n")));
+                EXPECT_TRUE(after.contains(c.added)) << after.toStdString();
+            }
+        }
+        EXPECT_FALSE(r.p.session.isConnected());
+    }
+}
+
+TEST(MessageCatalogExtra, AddsAParagraphUnderAMessageBoxInTheUsersLanguage)
+{
+    LinkRig r;
+    r.p.program.state.languageId = 3;
+    r.p.program.ShowCatalogMessage(QStringLiteral("SEM_PORTA"));
+    r.p.program.messages.ShowCatalogMessage(
+        QStringLiteral("SEM_PORTA"),
+        {QStringLiteral("pt extra"), QStringLiteral("en extra"), QStringLiteral("es extra")});
+    r.p.program.messages.ShowCatalogMessage(QStringLiteral("SEM_PORTA"), {});
+    ASSERT_EQ(r.dialogs().boxes.size(), 3);
+    const ShownBox& plain = r.dialogs().boxes[0];
+    EXPECT_EQ(r.dialogs().boxes[1].text, plain.text + QStringLiteral("\r\n\r\nes extra"));
+    EXPECT_EQ(r.dialogs().boxes[1].title, plain.title);
+    EXPECT_EQ(r.dialogs().boxes[1].style, plain.style);
+    EXPECT_EQ(r.dialogs().boxes[2].text, plain.text);  // nothing to add: unchanged
+}
 
 TEST(ToggleConnection, ForbiddenPortIsProbedByItsOwnPath)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace qv {
@@ -22,6 +23,10 @@ public:
 
     // Shows the key's message and returns when the user has dismissed it.
     void ShowCatalogMessage(const QString& key) const;
+    // The same with a paragraph added under the message's text, with its title
+    // and style unchanged: `extra` in Portuguese, English and Spanish (an empty
+    // one adds nothing).
+    void ShowCatalogMessage(const QString& key, const std::array<QString, 3>& extra) const;
 
 private:
     const AppState& m_state;

@@ -1,6 +1,11 @@
 #include "serial/QtSerialBackend.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
+
+#include "serial/PortClaims.h"
 
 namespace qv {
 
@@ -60,14 +65,77 @@ SerialOpenResult QtSerialLine::open(const QString& portPath)
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_errorText.clear();
-    m_opening = true;
-    const bool ok = m_port.open(QIODevice::ReadOnly);
-    m_opening = false;
-    if (ok) return SerialOpenResult{SerialOpenResult::Opened, QString(), 0};
-    SerialOpenResult result = classify(m_port.error(), m_port.errorString());
-    if (result.outcome == SerialOpenResult::Opened) result.outcome = SerialOpenResult::Other;
-    m_port.clearError();
+    const QString device = serialSystemLocation(portPath);
+    SerialOpenResult result;
+    // A second try only when Qt refused on its lock file: it may have been
+    // written or left between our look at it and Qt's.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (claimedElsewhere(device, result)) return result;
+        m_opening = true;
+        const bool ok = m_port.open(QIODevice::ReadOnly);
+        m_opening = false;
+        if (ok) {
+            // A reader that opened while we looked would share every byte with us.
+            const QList<PortHolder> holders =
+                findPortHolders(device, QCoreApplication::applicationPid());
+            if (holders.isEmpty()) return SerialOpenResult{SerialOpenResult::Opened, QString(), 0};
+            m_port.close();
+            m_port.clearError();
+            return heldBy(holders);
+        }
+        result = classify(m_port.error(), m_port.errorString());
+        if (result.outcome == SerialOpenResult::Opened) result.outcome = SerialOpenResult::Other;
+        // Qt removes its own lock when the open fails: one still there is another's.
+        const bool lockRefused = m_port.error() == QSerialPort::PermissionError &&
+                                 QFileInfo::exists(serialLockFilePath(device));
+        m_port.clearError();
+        if (!lockRefused) break;
+    }
     return result;
+}
+
+SerialOpenResult QtSerialLine::heldBy(const QList<PortHolder>& holders)
+{
+    SerialOpenResult result;
+    result.outcome = SerialOpenResult::InUse;
+    result.holders = describeHolders(holders);
+    result.description = QStringLiteral("Held by ") + result.holders.join(QStringLiteral(", "));
+    result.number = static_cast<int>(QSerialPort::PermissionError);
+    return result;
+}
+
+bool QtSerialLine::claimedElsewhere(const QString& device, SerialOpenResult& result)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(device);
+    Q_UNUSED(result);
+    return false;
+#else
+    const qint64 self = QCoreApplication::applicationPid();
+    // Qt keeps a fresh empty or unreadable lock for ever and a dead program's
+    // lock when another user wrote it; only a live process other than us holds one.
+    const QString lockPath = serialLockFilePath(device);
+    if (!lockPath.isEmpty()) {
+        const LockFileState lock = inspectLockFile(lockPath, self);
+        if (lock.kind == LockFileState::Held) {
+            result = heldBy({lock.holder});
+            return true;
+        }
+        if (lock.kind == LockFileState::Stale && !QFile::remove(lockPath) &&
+            QFileInfo::exists(lockPath)) {
+            result = SerialOpenResult{SerialOpenResult::InUse,
+                                      QStringLiteral("Stale lock file ") + lockPath,
+                                      static_cast<int>(QSerialPort::PermissionError)};
+            result.staleLock = lockPath;
+            return true;
+        }
+    }
+    // Without a lock another reader is seen only by its open file.
+    const QList<PortHolder> holders = findPortHolders(device, self);
+    if (holders.isEmpty()) return false;
+    result = heldBy(holders);
+    return true;
+#endif
 }
 
 bool QtSerialLine::isOpen() const { return m_port.isOpen(); }

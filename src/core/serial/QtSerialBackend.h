@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 
+#include "serial/PortClaims.h"
 #include "serial/SerialBackend.h"
 
 namespace qv {
@@ -31,6 +32,10 @@ public:
 
 private:
     void onError(QSerialPort::SerialPortError error);
+    // True with `result` set when another process holds `device` (its lock
+    // file or, on Linux, an open file) or a stale lock cannot be removed.
+    bool claimedElsewhere(const QString& device, SerialOpenResult& result);
+    static SerialOpenResult heldBy(const QList<PortHolder>& holders);
 
     QSerialPort m_port;
     bool m_opening = false;

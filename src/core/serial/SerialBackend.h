@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
@@ -19,9 +20,18 @@ struct SerialPortEntry {
 // How an attempt to open a port ended.
 struct SerialOpenResult {
     enum Outcome { Opened, InUse, NotFound, Forbidden, Other };
+    SerialOpenResult() = default;
+    SerialOpenResult(Outcome outcome, QString description, int number)
+        : outcome(outcome), description(std::move(description)), number(number)
+    {
+    }
     Outcome outcome = Other;
     QString description;  // the system's description of the failure
     int number = 0;       // a number for the failure, shown to the user
+    // For InUse, when known: the processes holding the port ("cat (pid 4242)"),
+    // or a lock file no live process holds that this user may not remove.
+    QStringList holders;
+    QString staleLock;
 };
 
 // The serial line: receive only, 115200 baud, 8N1, no handshake.
