@@ -1,8 +1,18 @@
 #include "ServiceAnswers.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace qvservice {
 
@@ -73,9 +83,11 @@ QByteArray linkList()
     return text.toUtf8();
 }
 
-void appendEscaped(QByteArray& line, const QByteArray& text)
+// Stops once the line is longer than `limit`: the rest would be cut anyway.
+void appendEscaped(QByteArray& line, const QByteArray& text, qsizetype limit)
 {
     for (const char c : text) {
+        if (line.size() > limit) return;
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\r')
             line += "\\r";
@@ -90,6 +102,14 @@ void appendEscaped(QByteArray& line, const QByteArray& text)
         else
             line += c;
     }
+}
+
+// The path with every symbolic link followed, or the empty text when it leads nowhere.
+QByteArray realPath(const QByteArray& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
+                                                     &std::free);
+    return real ? QByteArray(real.get()) : QByteArray();
 }
 
 }  // namespace
@@ -129,6 +149,76 @@ QByteArray contentTypeFor(const QString& path)
 {
     if (path == QLatin1String("/faults")) return QByteArrayLiteral("application/json");
     return QByteArrayLiteral("text/plain; charset=utf-8");
+}
+
+QByteArray allowedMethods(const QString& path)
+{
+    if (path == QLatin1String("/status-post")) return QByteArrayLiteral("POST");
+    if (answerFileFor(path).isEmpty()) return QByteArray();
+    return QByteArrayLiteral("GET, HEAD");
+}
+
+AnswerFile readAnswerFile(const QString& folder, const QString& name, qint64 maxBytes)
+{
+    AnswerFile file;
+    const QByteArray entry = QFile::encodeName(QDir(folder).filePath(name));
+    struct stat status {};
+    if (::lstat(entry.constData(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return file;
+        file.state = AnswerFile::Refused;
+        file.problem = QString::fromLocal8Bit(std::strerror(errno));
+        return file;
+    }
+    file.state = AnswerFile::Refused;
+    // The folder's real place is looked up at every request, so that the folder can
+    // be a link switched to a new set of answers while the service runs.
+    const QByteArray realFolder = realPath(QFile::encodeName(folder));
+    const QByteArray realFile = realPath(entry);
+    if (realFolder.isEmpty() || realFile.isEmpty()) {
+        file.problem = QStringLiteral("a symbolic link that leads nowhere");
+        return file;
+    }
+    const QByteArray inside = realFolder.endsWith('/') ? realFolder : realFolder + '/';
+    if (!realFile.startsWith(inside)) {
+        file.problem =
+            QStringLiteral("leads out of the answers folder, to ") + QFile::decodeName(realFile);
+        return file;
+    }
+    // Not blocking on open: a named pipe must not stall the service.
+    const int fd = ::open(realFile.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        file.problem = QString::fromLocal8Bit(std::strerror(errno));
+        return file;
+    }
+    QByteArray content;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        file.problem = QStringLiteral("not a regular file");
+    } else if (status.st_size > maxBytes) {
+        file.problem = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                file.problem = QString::fromLocal8Bit(std::strerror(errno));
+                break;
+            }
+            if (n == 0) {
+                file.state = AnswerFile::Read;
+                file.content = content;
+                break;
+            }
+            // A file that grows while it is read is capped all the same.
+            if (content.size() + n > maxBytes) {
+                file.problem = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+                break;
+            }
+            content.append(buffer, n);
+        }
+    }
+    ::close(fd);
+    return file;
 }
 
 Answer builtInAnswer(const QString& path, const QDate& today)
@@ -172,17 +262,24 @@ Answer answerFromFile(const QByteArray& content)
 }
 
 QByteArray logLine(const QByteArray& method, const QByteArray& pathAndQuery,
-                   const QByteArray& contentType, const QByteArray& body)
+                   const QByteArray& contentType, const QByteArray& body, qsizetype maxLength)
 {
-    QByteArray line = method + ' ';
-    appendEscaped(line, pathAndQuery);
+    QByteArray line;
+    appendEscaped(line, method, maxLength);
+    line += ' ';
+    appendEscaped(line, pathAndQuery, maxLength);
     if (!contentType.isEmpty()) {
         line += " Content-type: ";
-        appendEscaped(line, contentType);
+        appendEscaped(line, contentType, maxLength);
     }
     if (!body.isEmpty()) {
         line += " body: ";
-        appendEscaped(line, body);
+        appendEscaped(line, body, maxLength);
+    }
+    if (line.size() > maxLength) {
+        const QByteArray mark(kLogCutMark);
+        line.truncate(std::max<qsizetype>(0, maxLength - mark.size()));
+        line += mark;
     }
     line += '\n';
     return line;

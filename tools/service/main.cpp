@@ -1,21 +1,17 @@
 // quillon-service: the reference web service of Quillon Varda, for the demo, the
-// tests and anyone hosting the service. Plain HTTP/1.1 on Qt HTTP Server.
+// tests and anyone hosting the service. Plain HTTP/1.1 on a small server of its
+// own (HttpServer), with caps on requests, connections and idle time.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFile>
+#include <QHash>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QMetaEnum>
-#include <QTcpSocket>
 #include <cstdio>
-#include <memory>
-#include <vector>
+#include <optional>
 
+#include "HttpServer.h"
 #include "ServiceAnswers.h"
 
 namespace {
@@ -26,45 +22,74 @@ void printLine(const QByteArray& line)
     std::fflush(stdout);
 }
 
-QByteArray methodName(QHttpServerRequest::Method method)
+void note(const QString& text)
 {
-    const QMetaEnum names = QMetaEnum::fromType<QHttpServerRequest::Method>();
-    const char* name = names.valueToKey(static_cast<int>(method));
-    return name ? QByteArray(name).toUpper() : QByteArrayLiteral("UNKNOWN");
+    std::fprintf(stderr, "quillon-service: %s\n", qPrintable(text));
+    std::fflush(stderr);
 }
 
-QByteArray pathAndQuery(const QUrl& url)
+bool allows(const QByteArray& allowed, const QByteArray& method)
 {
-    QByteArray text = url.path(QUrl::FullyEncoded).toUtf8();
-    if (text.isEmpty()) text = "/";
-    if (url.hasQuery()) text += '?' + url.query(QUrl::FullyEncoded).toUtf8();
-    return text;
+    for (const QByteArray& name : allowed.split(','))
+        if (name.trimmed() == method) return true;
+    return false;
 }
 
 class Service {
 public:
-    explicit Service(QString answersDir) : m_answersDir(std::move(answersDir))
-    {
-        m_server.setMissingHandler(
-            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                handle(request, std::move(responder));
-            });
-    }
+    explicit Service(QString answersDir) : m_answersDir(std::move(answersDir)) {}
 
-    quint16 listen(const QHostAddress& address, quint16 port)
+    qvservice::HttpReply handle(const qvservice::HttpRequest& request)
     {
-        return m_server.listen(address, port);
+        printLine(qvservice::logLine(request.method, request.pathAndQuery(),
+                                     request.header("content-type"), request.body));
+        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(request.path));
+        qvservice::HttpReply reply;
+        const QByteArray allowed = qvservice::allowedMethods(path);
+        if (!allowed.isEmpty() && !allows(allowed, request.method)) {
+            reply.status = 405;
+            reply.headers.append({"Allow", allowed});
+            return reply;
+        }
+        const qvservice::Answer answer = answerFor(path);
+        switch (answer.kind) {
+            case qvservice::Answer::Body:
+                reply.contentType = answer.contentType;
+                reply.body = answer.body;
+                break;
+            case qvservice::Answer::NotFound:
+                reply.status = 404;
+                reply.contentType = "text/plain";
+                break;
+            case qvservice::Answer::Drop:
+                reply.kind = qvservice::HttpReply::Drop;
+                break;
+            case qvservice::Answer::Hang:
+                reply.kind = qvservice::HttpReply::Hang;
+                break;
+        }
+        return reply;
     }
 
 private:
-    qvservice::Answer answerFor(const QString& path) const
+    qvservice::Answer answerFor(const QString& path)
     {
-        const QString file = qvservice::answerFileFor(path);
-        if (!file.isEmpty() && !m_answersDir.isEmpty()) {
-            QFile f(QDir(m_answersDir).filePath(file));
+        const QString name = qvservice::answerFileFor(path);
+        if (!name.isEmpty() && !m_answersDir.isEmpty()) {
             // Read at every request, so answers can be changed while the service runs.
-            if (f.open(QIODevice::ReadOnly)) {
-                qvservice::Answer answer = qvservice::answerFromFile(f.readAll());
+            const qvservice::AnswerFile file = qvservice::readAnswerFile(m_answersDir, name);
+            if (file.state == qvservice::AnswerFile::Refused) {
+                note(QStringLiteral("not serving %1: %2").arg(name, file.problem));
+                qvservice::Answer answer;
+                answer.kind = qvservice::Answer::NotFound;
+                return answer;
+            }
+            if (file.state == qvservice::AnswerFile::Read) {
+                // The same content as last time is kept once, shared by every answer
+                // still being sent.
+                QByteArray& last = m_lastContent[name];
+                if (last != file.content) last = file.content;
+                qvservice::Answer answer = qvservice::answerFromFile(last);
                 answer.contentType = qvservice::contentTypeFor(path);
                 return answer;
             }
@@ -72,34 +97,18 @@ private:
         return qvservice::builtInAnswer(path, QDate::currentDate());
     }
 
-    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
-    {
-        printLine(qvservice::logLine(methodName(request.method()), pathAndQuery(request.url()),
-                                     request.value("content-type"), request.body()));
-        const qvservice::Answer answer = answerFor(request.url().path());
-        switch (answer.kind) {
-            case qvservice::Answer::Body:
-                responder.write(answer.body, answer.contentType);
-                break;
-            case qvservice::Answer::NotFound:
-                responder.write(QByteArray(), "text/plain",
-                                QHttpServerResponder::StatusCode::NotFound);
-                break;
-            case qvservice::Answer::Drop:
-                if (QTcpSocket* socket = responder.socket()) socket->abort();
-                break;
-            case qvservice::Answer::Hang:
-                // Kept for the whole run and never written to: the client waits until
-                // its own time-out or until it gives up.
-                m_hanging.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
-                break;
-        }
-    }
-
     QString m_answersDir;
-    QHttpServer m_server;
-    std::vector<std::unique_ptr<QHttpServerResponder>> m_hanging;
+    QHash<QString, QByteArray> m_lastContent;
 };
+
+// A whole number above zero from an option, or nothing.
+std::optional<int> positive(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1) return std::nullopt;
+    return value;
+}
 
 }  // namespace
 
@@ -128,7 +137,17 @@ int main(int argc, char* argv[])
                        "built-in answers; a file holding @404, @drop or @hang answers 404 with an "
                        "empty body, closes the connection, or never answers."),
         QStringLiteral("DIR"));
-    parser.addOptions({listenOption, portOption, answersOption});
+    const QCommandLineOption idleOption(
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Close a connection that brings no whole request, or does not take its "
+                       "answer, within MS milliseconds (default 30000)."),
+        QStringLiteral("MS"), QStringLiteral("30000"));
+    const QCommandLineOption connectionsOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections served at once; more are answered 503 and closed "
+                       "(default 256)."),
+        QStringLiteral("N"), QStringLiteral("256"));
+    parser.addOptions({listenOption, portOption, answersOption, idleOption, connectionsOption});
     parser.process(app);
 
     const QHostAddress address(parser.value(listenOption));
@@ -150,8 +169,42 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    const std::optional<int> idleMs = positive(parser.value(idleOption));
+    if (!idleMs) {
+        std::fprintf(stderr, "quillon-service: not a time-out: %s\n",
+                     qPrintable(parser.value(idleOption)));
+        return 2;
+    }
+    const std::optional<int> maxConnections = positive(parser.value(connectionsOption));
+    if (!maxConnections) {
+        std::fprintf(stderr, "quillon-service: not a connection count: %s\n",
+                     qPrintable(parser.value(connectionsOption)));
+        return 2;
+    }
+
     Service service(answers);
-    const quint16 bound = service.listen(address, static_cast<quint16>(port));
+    qvservice::HttpServer::Settings settings;
+    settings.idleTimeoutMs = *idleMs;
+    settings.maxConnections = *maxConnections;
+    qvservice::HttpServer server(settings, [&service](const qvservice::HttpRequest& request) {
+        return service.handle(request);
+    });
+    QObject::connect(&server, &qvservice::HttpServer::refused,
+                     [](const QByteArray& peer, int status, const QByteArray& reason) {
+                         note(QStringLiteral("refused %1: %2 %3")
+                                  .arg(QString::fromUtf8(peer))
+                                  .arg(status)
+                                  .arg(QString::fromUtf8(reason)));
+                     });
+    QObject::connect(&server, &qvservice::HttpServer::limitReached, [&settings] {
+        note(QStringLiteral("%1 connections open: refusing more with 503")
+                 .arg(settings.maxConnections));
+    });
+    QObject::connect(&server, &qvservice::HttpServer::acceptFailed, [](const QString& reason) {
+        note(QStringLiteral("cannot accept a connection: %1").arg(reason));
+    });
+    const quint16 bound =
+        server.listen(address, static_cast<quint16>(port)) ? server.serverPort() : 0;
     if (bound == 0) {
         std::fprintf(stderr, "quillon-service: cannot listen on %s port %u\n",
                      qPrintable(address.toString()), port);
