@@ -85,9 +85,13 @@ SerialOpenResult QtSerialLine::open(const QString& portPath)
         }
         result = classify(m_port.error(), m_port.errorString());
         if (result.outcome == SerialOpenResult::Opened) result.outcome = SerialOpenResult::Other;
+#ifdef Q_OS_WIN
+        const bool lockRefused = false;  // no lock files there
+#else
         // Qt removes its own lock when the open fails: one still there is another's.
         const bool lockRefused = m_port.error() == QSerialPort::PermissionError &&
                                  QFileInfo::exists(serialLockFilePath(device));
+#endif
         m_port.clearError();
         if (!lockRefused) break;
     }
@@ -112,8 +116,10 @@ bool QtSerialLine::claimedElsewhere(const QString& device, SerialOpenResult& res
     return false;
 #else
     const qint64 self = QCoreApplication::applicationPid();
-    // Qt keeps a fresh empty or unreadable lock for ever and a dead program's
-    // lock when another user wrote it; only a live process other than us holds one.
+    // Qt alone refuses an empty or garbage lock for its first 30 s and a dead
+    // program's lock that it may not remove for ever, yet takes over a live
+    // program's lock that names no program. Here only a live process other
+    // than us holds a lock.
     const QString lockPath = serialLockFilePath(device);
     if (!lockPath.isEmpty()) {
         const LockFileState lock = inspectLockFile(lockPath, self);
