@@ -10,6 +10,7 @@ Usage: service_hostile_test.py --service PATH/quillon-service [unittest options]
 import argparse
 import os
 import re
+import resource
 import select
 import socket
 import subprocess
@@ -29,13 +30,17 @@ WAIT = 10.0  # seconds: the bound on any single wait for the service
 class Service:
     """One quillon-service on a free port; log holds its request log lines."""
 
-    def __init__(self, *extra, answers=None):
+    def __init__(self, *extra, answers=None, descriptors=None):
         self.stderr = tempfile.TemporaryFile()
         command = [SERVICE, "--listen", "127.0.0.1", "--port", "0"] + list(extra)
         if answers:
             command += ["--answers", answers]
+        limit = None
+        if descriptors:
+            def limit():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
         self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=self.stderr)
+                                     stderr=self.stderr, preexec_fn=limit)
         first = self.proc.stdout.readline().decode()
         match = re.match(r"^listening on http://127\.0\.0\.1:(\d+)\n$", first)
         if not match:
@@ -357,6 +362,29 @@ class ConnectionLimit(unittest.TestCase):
     def tearDown(self):
         self.service.stop()
 
+    def knock(self, times):
+        """Opens `times` connections that each get 503 and are closed."""
+        for _ in range(times):
+            extra = self.service.connect()
+            answer = read_response(extra, bytearray())
+            self.assertEqual(answer.status, 503)
+            self.assertEqual(answer.headers.get("connection"), "close")
+            self.assertTrue(closed_by_peer(extra))
+            extra.close()
+
+    def answered_within_wait(self):
+        """Whether a request is answered 200 before WAIT runs out, asking again on 503."""
+        deadline = time.monotonic() + WAIT
+        while time.monotonic() < deadline:
+            sock = self.service.connect()
+            sock.sendall(request("GET", "/status"))
+            status = read_response(sock, bytearray()).status
+            sock.close()
+            if status == 200:
+                return True
+            time.sleep(0.05)
+        return False
+
     def fill(self):
         """MAX_CONNECTIONS connections, each seen served, then left idle."""
         held = []
@@ -377,31 +405,41 @@ class ConnectionLimit(unittest.TestCase):
                 held = self.fill()
                 cpu_before = self.service.cpu_seconds()
                 started = time.monotonic()
-                for _ in range(60):
-                    extra = self.service.connect()
-                    answer = read_response(extra, bytearray())
-                    self.assertEqual(answer.status, 503)
-                    self.assertEqual(answer.headers.get("connection"), "close")
-                    self.assertTrue(closed_by_peer(extra))
-                    extra.close()
+                self.knock(60)
                 # Held open, they cost it nothing while they wait: no busy loop.
                 time.sleep(0.3)
                 spent = self.service.cpu_seconds() - cpu_before
                 self.assertLess(spent, 0.5 * (time.monotonic() - started) + 0.2)
 
                 go(held)
-                answered = False
-                deadline = time.monotonic() + WAIT
-                while not answered and time.monotonic() < deadline:
-                    sock = self.service.connect()
-                    sock.sendall(request("GET", "/status"))
-                    answered = read_response(sock, bytearray()).status == 200
-                    sock.close()
-                    time.sleep(0.05)
-                self.assertTrue(answered)
+                self.assertTrue(self.answered_within_wait())
                 for sock in held:
                     sock.close()
                 self.assertIn("connections open: refusing more with 503", self.service.errors())
+
+    def test_too_few_file_descriptors_lower_the_limit_instead_of_a_busy_loop(self):
+        self.service.stop()
+        self.service = Service("--max-connections", "500", descriptors=100)
+        self.assertIn("too few file descriptors for 500 connections", self.service.errors())
+        socks = [self.service.connect() for _ in range(150)]
+        # The first ones are served and wait; the rest are turned away, in turn, so
+        # once the last has its answer every other has been dealt with.
+        self.assertTrue(select.select([socks[-1]], [], [], WAIT)[0])
+        turned_away, _, _ = select.select(socks, [], [], 0)
+        for sock in turned_away:
+            self.assertEqual(read_response(sock, bytearray()).status, 503)
+            sock.close()
+        held = [sock for sock in socks if sock not in turned_away]
+        refused = len(turned_away)
+        self.assertGreater(refused, 50, "more connections than descriptors were taken")
+        cpu_before = self.service.cpu_seconds()
+        started = time.monotonic()
+        time.sleep(1)
+        spent = self.service.cpu_seconds() - cpu_before
+        self.assertLess(spent, 0.5 * (time.monotonic() - started))
+        for sock in held:
+            sock.close()
+        self.assertTrue(self.answered_within_wait())
 
 
 class AnswersFolder(unittest.TestCase):

@@ -2,12 +2,15 @@
 // tests and anyone hosting the service. Plain HTTP/1.1 on a small server of its
 // own (HttpServer), with caps on requests, connections and idle time.
 
+#include <sys/resource.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QHash>
 #include <QHostAddress>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -110,6 +113,28 @@ std::optional<int> positive(const QString& text)
     return value;
 }
 
+// Out of file descriptors, accepting fails at once each time the listening socket
+// reports the waiting connection again, and Qt retries without end: a busy loop.
+// So the limit is raised as far as allowed for every connection to have one, and
+// the count of connections lowered when even that is not enough.
+int connectionsWithinDescriptorLimit(int wanted)
+{
+    // The standard streams, the listening socket, the event loop's own, an answer
+    // file being read and a connection being turned away.
+    constexpr rlim_t kSpare = 32;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    const rlim_t needed = static_cast<rlim_t>(wanted) + kSpare;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < needed) {
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= needed) return wanted;
+    return limit.rlim_cur > kSpare + 1 ? static_cast<int>(limit.rlim_cur - kSpare) : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -185,7 +210,11 @@ int main(int argc, char* argv[])
     Service service(answers);
     qvservice::HttpServer::Settings settings;
     settings.idleTimeoutMs = *idleMs;
-    settings.maxConnections = *maxConnections;
+    settings.maxConnections = connectionsWithinDescriptorLimit(*maxConnections);
+    if (settings.maxConnections < *maxConnections)
+        note(QStringLiteral("too few file descriptors for %1 connections: serving %2 at once")
+                 .arg(*maxConnections)
+                 .arg(settings.maxConnections));
     qvservice::HttpServer server(settings, [&service](const qvservice::HttpRequest& request) {
         return service.handle(request);
     });
