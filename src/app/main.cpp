@@ -6,7 +6,6 @@
 #include "capture/CaptureSession.h"
 #include "capture/Journal.h"
 #include "faults/FaultDatabaseStore.h"
-#include "main/MainWindow.h"
 #include "main/QtPlatform.h"
 #include "main/Startup.h"
 #include "system/Program.h"
@@ -36,7 +35,11 @@ int main(int argc, char* argv[])
     outside.setBeforeEnd([&session] { session.disconnectLine(); });
     qv::FaultDatabaseStore faults(data);
     faults.load();
-    std::unique_ptr<qv::MainWindow> window = qv::Main(program, session, &faults);
-    if (!window) return 1;
+    // The checks run inside the event loop, so the loading window paints while they wait.
+    qv::Startup startup(program, session, &faults);
+    QObject::connect(&startup, &qv::Startup::finished, &app, [](bool mainWindowShown) {
+        if (!mainWindowShown) QCoreApplication::exit(1);
+    });
+    startup.start();
     return QApplication::exec();
 }

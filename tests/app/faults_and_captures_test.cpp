@@ -40,7 +40,7 @@ struct Bench {
         p.session.setJournal(&journal, &p.outside.clock);
         p.session.setPortExists([](const QString&) { return false; });
     }
-    void start() { window = Main(p.program, p.session, &store); }
+    void start() { window = test::startProgram(p.program, p.session, &store); }
     void receive(const QByteArray& bytes)
     {
         p.outside.serial.fakeLine.pending += bytes;

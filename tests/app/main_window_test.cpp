@@ -27,7 +27,7 @@ TEST(Startup, TitleVersionAndRememberedLanguage)
     p.allowStartup();
     p.state().appVersion.clear();
     writeFile(p.program.languageSetting.path(), " 2 \r\n");
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     ASSERT_TRUE(window);
     EXPECT_EQ(p.state().appVersion, QStringLiteral("2.0"));
     EXPECT_EQ(p.state().languageId, 2);
@@ -44,7 +44,7 @@ TEST(Startup, MaximisedUnlessMaxFileExists)
         p.allowStartup();
         if (maxFile)
             writeFile(p.outside.folders.program + QStringLiteral("/max.txt"), QByteArray());
-        auto window = Main(p.program, p.session);
+        auto window = test::startProgram(p.program, p.session);
         ASSERT_TRUE(window);
         EXPECT_EQ(window->isMaximized(), !maxFile) << maxFile;
     }
@@ -54,7 +54,7 @@ TEST(MainWindow, ClosingEndsTheProgramAtOnce)
 {
     FakeProgram p;
     p.allowStartup();
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     ASSERT_TRUE(window);
     window->close();
     EXPECT_EQ(p.outside.terminator.statuses, QList<int>{0});
@@ -64,7 +64,7 @@ TEST(MainWindow, ModelListHoldsTheModelsWithNothingChosen)
 {
     FakeProgram p;
     p.allowStartup();
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     auto* models = window->findChild<QComboBox*>(QStringLiteral("cbModelos"));
     ASSERT_TRUE(models);
     ASSERT_EQ(models->count(), 29);
@@ -79,7 +79,7 @@ TEST(MainWindow, LanguageRelabelsExactlyTheListedControls)
 {
     FakeProgram p;
     p.allowStartup();
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     auto label = [&](const char* name) {
         return window->findChild<QLabel*>(QLatin1String(name))->text();
     };
@@ -115,7 +115,7 @@ TEST(MainWindow, LogoStaysCentredAfterEveryResize)
     FakeProgram p;
     p.allowStartup();
     writeFile(p.outside.folders.program + QStringLiteral("/max.txt"), QByteArray());
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     const QSize logo = MainWindow::logoSize();
     EXPECT_EQ(logo, QSize(460, 431));
     for (const QSize& size : {QSize(1324, 787), QSize(900, 700), QSize(300, 500)}) {

@@ -70,7 +70,7 @@ TEST(PortWatcher, MainWindowRefillsWithoutDisturbingTheUsersPort)
     p.allowStartup();
     QFile(p.outside.folders.program + QStringLiteral("/max.txt")).open(QIODevice::WriteOnly);
     p.outside.serial.ports = {port("ttyUSB1")};
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     ASSERT_TRUE(window);
     auto* list = window->findChild<QComboBox*>(QStringLiteral("cbPortas"));
     list->setCurrentIndex(0);

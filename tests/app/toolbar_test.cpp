@@ -27,7 +27,7 @@ struct Started {
         p.allowStartup();
         QFile max(p.outside.folders.program + QStringLiteral("/max.txt"));
         max.open(QIODevice::WriteOnly);
-        window = Main(p.program, p.session);
+        window = test::startProgram(p.program, p.session);
     }
     void typePort(const QString& text)
     {
@@ -158,7 +158,7 @@ TEST(MainWindow, ClosingWhileConnectedDisconnectsBeforeTheEnd)
 TEST(MainWindow, RefusedStartupShowsNoWindow)
 {
     FakeProgram p;  // nothing answers: the probe finds no internet
-    EXPECT_EQ(Main(p.program, p.session), nullptr);
+    EXPECT_EQ(test::startProgram(p.program, p.session), nullptr);
     EXPECT_EQ(p.outside.terminator.statuses, QList<int>{1});
     EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
                 std::none_of(QApplication::topLevelWidgets().begin(),

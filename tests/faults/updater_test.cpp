@@ -26,13 +26,8 @@ using test::literalRule;
 // HTTP that answers from the event loop, or holds the request until told.
 class ScriptedHttp : public HttpClient {
 public:
-    QString fetch(const HttpRequest&) override
-    {
-        ADD_FAILURE() << "the updater waited for an answer";
-        return QString();
-    }
-    void fetchAsync(const HttpRequest& request, QObject* context,
-                    std::function<void(const QString&)> done) override
+    void send(const HttpRequest& request, QObject* context,
+              std::function<void(const HttpResult&)> done) override
     {
         requests.append(request);
         held.push_back({QPointer<QObject>(context), std::move(done)});
@@ -47,10 +42,10 @@ public:
             if (context) done(answer);
     }
 
-    QString answer;
+    HttpResult answer;
     bool hang = false;
     QList<HttpRequest> requests;
-    std::vector<std::pair<QPointer<QObject>, std::function<void(const QString&)>>> held;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(const HttpResult&)>>> held;
 };
 
 QString statusDate(int daysFromBuiltIn)
@@ -122,6 +117,7 @@ struct AnswerCase {
     std::function<QByteArray()> answer;
     Outcome outcome;
     const char* detail;  // part of the detail text
+    int status = 200;    // the HTTP status it comes with; 0: no answer at all
     friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -130,7 +126,8 @@ class UpdaterAnswerTest : public UpdaterTest, public ::testing::WithParamInterfa
 TEST_P(UpdaterAnswerTest, EndsOnceWithItsOutcome)
 {
     const AnswerCase& c = GetParam();
-    http.answer = QString::fromUtf8(c.answer());
+    http.answer = c.status == 0 ? HttpResult::failed(QStringLiteral("connection refused"))
+                                : HttpResult::answered(c.status, c.answer());
     ASSERT_TRUE(updater.start(statusDate(2)));
     EXPECT_TRUE(finished.isEmpty());  // never before start() returns
     ASSERT_TRUE(finished.wait(5000));
@@ -153,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"newer_database", [] { return databaseDated(2); }, Outcome::Updated, "-"},
         AnswerCase{"even_newer_than_announced", [] { return databaseDated(3); }, Outcome::Updated,
                    "-"},
-        AnswerCase{"no_answer", [] { return QByteArray(); }, Outcome::Failed, "no fault database"},
+        AnswerCase{"empty_answer", [] { return QByteArray(); }, Outcome::Failed,
+                   "no fault database"},
+        AnswerCase{"no_answer", [] { return QByteArray(); }, Outcome::Failed, "connection refused",
+                   0},
+        // An error status is no database, whatever its body says.
+        AnswerCase{"not_found_with_a_database", [] { return databaseDated(2); }, Outcome::Failed,
+                   "HTTP 404", 404},
         AnswerCase{"error_page", [] { return QByteArray("<html>Bad gateway</html>"); },
                    Outcome::Refused, "not JSON"},
         AnswerCase{"bad_rule",
@@ -178,7 +181,7 @@ TEST_F(UpdaterTest, AServiceThatNeverAnswersEndsAtTheDeadlineAndALateAnswerIsDro
     EXPECT_TRUE(detail().contains(QLatin1String("within"))) << detail().toStdString();
     EXPECT_FALSE(updater.isRunning());
 
-    http.answer = QString::fromUtf8(databaseDated(1));
+    http.answer = HttpResult::answered(200, databaseDated(1));
     http.answerNow();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
@@ -201,7 +204,7 @@ protected:
     {
         HttpRequest request;
         request.url = QUrl(service.baseUrl() + QStringLiteral("/status?version=2.0&app=qv"));
-        return parseStatusAnswer(http.fetch(request)).databaseDate;
+        return parseStatusAnswer(test::fetchNow(http, request).text()).databaseDate;
     }
 
     test::ServiceProcess service;

@@ -147,8 +147,8 @@ quint16 closedPort()
     return port;
 }
 
-NetProgram::NetProgram(const QString& serviceUrl, int timeoutMs)
-    : http(timeoutMs),
+NetProgram::NetProgram(const QString& serviceUrl, int deadlineMs)
+    : http(deadlineMs),
       platform{outside.dialogs,    outside.shell,  outside.clock, outside.folders,
                outside.terminator, outside.serial, http},
       program(platform, [&serviceUrl] {
@@ -160,6 +160,15 @@ NetProgram::NetProgram(const QString& serviceUrl, int timeoutMs)
 {
     program.state.languageId = 1;
     program.state.appVersion = QStringLiteral("2.0");
+}
+
+std::optional<bool> checkNow(const std::function<void(QObject*, CheckDone)>& check, int timeoutMs)
+{
+    std::optional<bool> reported;
+    QObject context;
+    check(&context, [&reported](bool goOn) { reported = goOn; });
+    spinUntil([&] { return reported.has_value(); }, timeoutMs);
+    return reported;
 }
 
 }  // namespace qv::test

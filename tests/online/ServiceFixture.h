@@ -14,6 +14,7 @@
 
 #include "QtPrinters.h"
 #include "online/QtHttpClient.h"
+#include "online/StartupChecks.h"
 #include "support/FakePlatform.h"
 #include "system/Program.h"
 
@@ -72,8 +73,7 @@ quint16 closedPort();
 
 // A Program whose HTTP is real (QtHttpClient) and whose other outside world is scripted.
 struct NetProgram {
-    explicit NetProgram(const QString& serviceUrl,
-                        int timeoutMs = QtHttpClient::kTransferTimeoutMs);
+    explicit NetProgram(const QString& serviceUrl, int deadlineMs = HttpClient::kDeadlineMs);
     FakePlatform outside;
     QtHttpClient http;
     Platform platform;
@@ -81,5 +81,10 @@ struct NetProgram {
     CaptureSession session{outside.serial.fakeLine};
     AppState& state() { return program.state; }
 };
+
+// Runs one asynchronous check to its end, turning the event loop meanwhile: what
+// it reported, or nothing when it had not reported after `timeoutMs`.
+std::optional<bool> checkNow(const std::function<void(QObject*, CheckDone)>& check,
+                             int timeoutMs = 60000);
 
 }  // namespace qv::test

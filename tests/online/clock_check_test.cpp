@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "QtPrinters.h"
+#include "ServiceFixture.h"
 #include "online/StartupChecks.h"
 #include "support/FakePlatform.h"
 #include "system/SystemSeams.h"
@@ -126,7 +127,10 @@ TEST(ClockCheckLongRun, TheStartUpCheckStartsTheCount)
 {
     test::FakeProgram fake;
     fake.allowStartup();  // the server's day is the fake clock's: the 5th
-    ASSERT_TRUE(CheckService(fake.program));
+    ASSERT_EQ(test::checkNow([&](QObject* context, CheckDone done) {
+                  CheckService(fake.program, context, std::move(done));
+              }),
+              true);
     test::FakeClock& clock = fake.outside.clock;
 
     clock.advance(4 * kDayMs + 3 * kHourMs);

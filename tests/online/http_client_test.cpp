@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include "ServiceFixture.h"
-#include "online/ServiceRequests.h"
 #include "online/QtHttpClient.h"
+#include "online/ServiceRequests.h"
 
 namespace qv {
 namespace {
@@ -27,6 +31,7 @@ struct RawCase {
     QByteArray response;
     QString text;
     bool failed;
+    int status = 0;  // the status seen when it did not fail
 };
 
 class RawAnswerTest : public ::testing::TestWithParam<RawCase> {};
@@ -40,30 +45,31 @@ TEST_P(RawAnswerTest, BodyWhateverTheStatus)
     QtHttpClient http(5000);
     HttpRequest request;
     request.url = QUrl(server.baseUrl() + QStringLiteral("/probe"));
-    const HttpAnswer answer = http.fetchAnswer(request);
-    EXPECT_EQ(answer.failed, c.failed);
-    EXPECT_EQ(answer.text, c.text);
-    // fetch() gives the same text.
-    EXPECT_EQ(http.fetch(request), c.text);
+    const HttpResult result = test::fetchNow(http, request);
+    EXPECT_EQ(!result.isAnswered(), c.failed) << result.error.toStdString();
+    EXPECT_EQ(result.text(), c.text);
+    EXPECT_EQ(result.status, c.failed ? 0 : c.status);
+    EXPECT_EQ(result.error.isEmpty(), !c.failed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawAnswerTest,
     ::testing::Values(
-        RawCase{"ok", rawAnswer("HTTP/1.1 200 OK", "[i]OK[/i]"), "[i]OK[/i]", false},
+        RawCase{"ok", rawAnswer("HTTP/1.1 200 OK", "[i]OK[/i]"), "[i]OK[/i]", false, 200},
         RawCase{"not_found_with_a_body", rawAnswer("HTTP/1.1 404 Not Found", "no such page"),
-                "no such page", false},
+                "no such page", false, 404},
         RawCase{"server_error_with_a_body", rawAnswer("HTTP/1.1 500 Internal Server Error", "oops"),
-                "oops", false},
+                "oops", false, 500},
         RawCase{"unavailable_with_a_body", rawAnswer("HTTP/1.1 503 Service Unavailable", "later"),
-                "later", false},
+                "later", false, 503},
         RawCase{"forbidden_with_a_body", rawAnswer("HTTP/1.1 403 Forbidden", "proxy says no"),
-                "proxy says no", false},
-        RawCase{"not_found_without_a_body", rawAnswer("HTTP/1.1 404 Not Found", ""), "", false},
-        RawCase{"ok_without_a_body", rawAnswer("HTTP/1.1 200 OK", ""), "", false},
-        RawCase{"a_single_blank", rawAnswer("HTTP/1.1 200 OK", " "), " ", false},
+                "proxy says no", false, 403},
+        RawCase{"not_found_without_a_body", rawAnswer("HTTP/1.1 404 Not Found", ""), "", false,
+                404},
+        RawCase{"ok_without_a_body", rawAnswer("HTTP/1.1 200 OK", ""), "", false, 200},
+        RawCase{"a_single_blank", rawAnswer("HTTP/1.1 200 OK", " "), " ", false, 200},
         RawCase{"utf8_text", rawAnswer("HTTP/1.1 200 OK", "[BR] Manutenção[/BR]"),
-                QStringLiteral("[BR] Manutenção[/BR]"), false},
+                QStringLiteral("[BR] Manutenção[/BR]"), false, 200},
         RawCase{"connection_closed_mid_body",
                 "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nonly part", "",
                 true},
@@ -81,8 +87,8 @@ TEST(HttpClientHeaders, NoCookiesAndNoHeadersOfOurOwnOnGet)
     QtHttpClient http(5000);
     HttpRequest request;
     request.url = QUrl(server.baseUrl() + QStringLiteral("/links?app=qv"));
-    EXPECT_EQ(http.fetch(request), QStringLiteral("x"));
-    EXPECT_EQ(http.fetch(request), QStringLiteral("x"));
+    EXPECT_EQ(test::fetchNow(http, request).text(), QStringLiteral("x"));
+    EXPECT_EQ(test::fetchNow(http, request).text(), QStringLiteral("x"));
     ASSERT_EQ(server.requestHeads.size(), 2);
     for (const QByteArray& head : server.requestHeads) {
         EXPECT_TRUE(head.startsWith("GET /links?app=qv HTTP/1.1\r\n")) << head.toStdString();
@@ -117,9 +123,9 @@ TEST_P(ServiceAnswerTest, FailsOnlyWithoutAnAnswer)
     QtHttpClient http(800);  // a hung answer ends after 0.8 s
     HttpRequest request;
     request.url = QUrl(base + QStringLiteral("/probe"));
-    const HttpAnswer answer = http.fetchAnswer(request);
-    EXPECT_EQ(answer.failed, c.failed);
-    EXPECT_EQ(answer.text.isEmpty(), c.emptyText) << answer.text.toStdString();
+    const HttpResult result = test::fetchNow(http, request);
+    EXPECT_EQ(!result.isAnswered(), c.failed);
+    EXPECT_EQ(result.text().isEmpty(), c.emptyText) << result.text().toStdString();
     if (!c.useClosedPort) {
         QStringList expected;
         for (int i = 0; i < c.sent; ++i) expected.append(QStringLiteral("GET /probe"));
@@ -147,13 +153,13 @@ TEST(HttpClientAddresses, UnusableAddressesFailWithoutARequest)
                                    QStringLiteral("/status"), QStringLiteral("http://[::1")}) {
         HttpRequest request;
         request.url = QUrl(address, QUrl::StrictMode);
-        const HttpAnswer answer = http.fetchAnswer(request);
-        EXPECT_TRUE(answer.failed) << address.toStdString();
-        EXPECT_TRUE(answer.text.isEmpty()) << address.toStdString();
+        const HttpResult result = test::fetchNow(http, request);
+        EXPECT_FALSE(result.isAnswered()) << address.toStdString();
+        EXPECT_TRUE(result.text().isEmpty()) << address.toStdString();
     }
 }
 
-TEST(HttpClientAsync, AHungRequestEndsEmptyAtItsTimeOutAndOnlyOnce)
+TEST(HttpClientAsync, AHungRequestEndsAtItsDeadlineAndOnlyOnce)
 {
     test::ServiceProcess service;
     ASSERT_TRUE(service.start()) << service.error().toStdString();
@@ -161,39 +167,102 @@ TEST(HttpClientAsync, AHungRequestEndsEmptyAtItsTimeOutAndOnlyOnce)
     QtHttpClient http(500);
     QObject context;
     int calls = 0;
-    QString text = QStringLiteral("untouched");
+    HttpResult seen = HttpResult::answered(200, "untouched");
     HttpRequest request;
     request.url = QUrl(service.baseUrl() + QStringLiteral("/links?app=qv"));
-    http.fetchAsync(request, &context, [&](const QString& answer) {
+    http.send(request, &context, [&](const HttpResult& result) {
         ++calls;
-        text = answer;
+        seen = result;
     });
     EXPECT_EQ(calls, 0);  // returns at once
-    QDeadlineTimer deadline(10000);
-    while (calls == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    test::spinUntil([&] { return calls > 0; });
     // Nothing more arrives afterwards.
     QDeadlineTimer settle(300);
     while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(seen.isAnswered());
+    EXPECT_TRUE(seen.text().isEmpty());
+    EXPECT_TRUE(seen.error.contains(QLatin1String("0.5 s"))) << seen.error.toStdString();
+}
+
+// Sends an answer a few bytes at a time, `stepMs` apart, for as long as it takes.
+class DrippingServer : public QObject {
+public:
+    DrippingServer(QByteArray answer, int stepMs) : m_answer(std::move(answer)), m_stepMs(stepMs)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) drip(socket, 0);
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString baseUrl() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
+
+private:
+    void drip(QTcpSocket* socket, qsizetype at)
+    {
+        if (at >= m_answer.size()) return;
+        socket->write(m_answer.mid(at, 1));
+        QTimer::singleShot(m_stepMs, socket, [this, socket, at] { drip(socket, at + 1); });
+    }
+
+    QTcpServer m_server;
+    QByteArray m_answer;
+    int m_stepMs;
+};
+
+// Qt's own time-out restarts at every byte; the deadline counts from the start.
+TEST(HttpClientDeadline, ADrippingAnswerFailsAtTheDeadlineLikeASilentOne)
+{
+    const struct {
+        const char* name;
+        QByteArray answer;
+    } cases[] = {
+        {"dripping_head", rawAnswer("HTTP/1.1 200 OK", "[i]OK[/i]")},
+        {"dripping_body",
+         "HTTP/1.1 200 OK\r\nContent-Length: 4000\r\n\r\n" + QByteArray(4000, 'x')},
+        {"dripping_chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                QByteArray(4000, '1').replace('1', "1\r\nx\r\n")},
+    };
+    for (const auto& c : cases) {
+        DrippingServer server(c.answer, 50);  // the whole answer would take minutes
+        ASSERT_TRUE(server.listen());
+        QtHttpClient http(1000);
+        HttpRequest request;
+        request.url = QUrl(server.baseUrl() + QStringLiteral("/status"));
+        QElapsedTimer waited;
+        waited.start();
+        const HttpResult result = test::fetchNow(http, request, 20000);
+        EXPECT_FALSE(result.isAnswered()) << c.name;
+        EXPECT_TRUE(result.text().isEmpty()) << c.name;
+        EXPECT_TRUE(result.error.contains(QLatin1String("1 s"))) << result.error.toStdString();
+        // Ended by the deadline, not by the end of the answer (bounds of correctness,
+        // far from either side).
+        EXPECT_GE(waited.elapsed(), 900) << c.name;
+        EXPECT_LT(waited.elapsed(), 10000) << c.name;
+    }
 }
 
 TEST(HttpClientAsync, NoCallbackAfterItsContextIsGone)
 {
     test::ServiceProcess service;
     ASSERT_TRUE(service.start()) << service.error().toStdString();
+    service.setAnswer(QStringLiteral("links.txt"), "@hang");
     QtHttpClient http(5000);
     int calls = 0;
-    {
+    for (const char* path : {"/links?app=qv", "/probe"}) {
         QObject context;
         HttpRequest request;
-        request.url = QUrl(service.baseUrl() + QStringLiteral("/links?app=qv"));
-        http.fetchAsync(request, &context, [&](const QString&) { ++calls; });
+        request.url = QUrl(service.baseUrl() + QString::fromLatin1(path));
+        http.send(request, &context, [&](const HttpResult&) { ++calls; });
+        // Gone while the request waits (hung) or before it was even sent.
+        if (QByteArray(path).startsWith("/links")) {
+            EXPECT_EQ(service.requests(1).size(), 1);
+        }
     }
-    // The request itself still reaches the service and is answered.
-    EXPECT_EQ(service.requests(1).size(), 1);
-    QDeadlineTimer settle(300);
+    QDeadlineTimer settle(500);
     while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(calls, 0);
 }

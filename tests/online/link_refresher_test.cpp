@@ -17,14 +17,7 @@ namespace {
 
 const QString kGetLinks = QStringLiteral("GET /links?app=qv");
 
-// Runs the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::spinUntil;
 
 void spinFor(int ms)
 {
@@ -43,7 +36,7 @@ TEST(LinkRefresherTimer, FetchesOneAtATimeAndSignalsAfterEach)
     fake.outside.http.answers[QStringLiteral("http://127.0.0.1:9/svc/links?app=qv")] =
         QStringLiteral("[PG2]https://two.example/[/PG2]");
     LinkRefresher refresher(fake.program);
-    QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
+    QSignalSpy loaded(&refresher, &LinkRefresher::fetched);
 
     EXPECT_EQ(refresher.timer().objectName(), QStringLiteral("TimerCarregaLinks"));
     EXPECT_EQ(refresher.timer().interval(), 500);
@@ -64,6 +57,42 @@ TEST(LinkRefresherTimer, FetchesOneAtATimeAndSignalsAfterEach)
     EXPECT_TRUE(refresher.onRefreshTimer());  // the next one may start
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 2; }));
     EXPECT_EQ(fake.outside.http.requests.size(), 2);
+}
+
+// Only a successful answer replaces the list; the "404" rule of the notice texts does
+// not apply to it.
+TEST(LinkRefresherAnswers, OnlyASuccessfulAnswerReplacesTheList)
+{
+    const struct {
+        const char* name;
+        HttpResult result;
+        bool succeeded;
+        QString entry2;  // entry 2 afterwards (it was "old 2")
+    } cases[] = {
+        {"ok", HttpResult::answered(200, "[PG2]new[/PG2]"), true, QStringLiteral("new")},
+        {"ok_holding_404", HttpResult::answered(200, "[PG2]404[/PG2]"), true,
+         QStringLiteral("404")},
+        {"ok_without_entry_2", HttpResult::answered(200, "[PG1]one[/PG1]"), true, QString()},
+        {"ok_but_empty", HttpResult::answered(200, ""), true, QString()},
+        {"not_found_with_a_list", HttpResult::answered(404, "[PG2]new[/PG2]"), false,
+         QStringLiteral("old 2")},
+        {"server_error", HttpResult::answered(500, "oops"), false, QStringLiteral("old 2")},
+        {"no_answer", HttpResult::failed(QStringLiteral("refused")), false,
+         QStringLiteral("old 2")},
+    };
+    for (const auto& c : cases) {
+        test::FakeProgram fake;
+        fake.outside.http.responder = [&c](const HttpRequest&) { return c.result; };
+        fillLinks(fake.state(), QStringLiteral("old "));
+        LinkRefresher refresher(fake.program);
+        QSignalSpy fetched(&refresher, &LinkRefresher::fetched);
+        refresher.onRefreshTimer();
+        ASSERT_TRUE(spinUntil([&] { return fetched.count() == 1; })) << c.name;
+        EXPECT_EQ(fetched.at(0).at(0).toBool(), c.succeeded) << c.name;
+        EXPECT_EQ(fake.state().links[2], c.entry2) << c.name;
+        EXPECT_EQ(fake.state().links[9], c.succeeded ? QString() : QStringLiteral("old 9"))
+            << c.name;
+    }
 }
 
 TEST(LinkRefresherTimer, EnableStartsAStoppedTimerAndKeepsARunningOne)
@@ -89,7 +118,7 @@ protected:
     test::ServiceProcess service;
 };
 
-TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchEmptiesAll)
+TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchKeepsTheLastGoodList)
 {
     service.setAnswer(QStringLiteral("links.txt"),
                       "[PG15]https://ravelin.example.test/[/PG15]\n[PG3] https://v.example.test/ "
@@ -97,7 +126,7 @@ TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchEmptiesAll)
     test::NetProgram net(service.baseUrl(), 5000);
     fillLinks(net.state(), QStringLiteral("stale "));
     LinkRefresher refresher(net.program);
-    QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
+    QSignalSpy loaded(&refresher, &LinkRefresher::fetched);
     refresher.start();
 
     ASSERT_TRUE(spinUntil([&] { return loaded.count() >= 1; }));
@@ -107,12 +136,13 @@ TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchEmptiesAll)
     EXPECT_TRUE(net.state().links[1].isEmpty());
     EXPECT_TRUE(net.state().links[2].isEmpty());
 
-    // The service goes away: the next fetch fails and every entry becomes empty.
+    EXPECT_EQ(loaded.at(0).at(0).toBool(), true);
+
+    // The service goes away: the next fetch fails, says so, and the list stays.
+    const auto good = net.state().links;
     service.setAnswer(QStringLiteral("links.txt"), "@drop");
-    const int seen = static_cast<int>(loaded.count());
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() > seen; }));
-    for (int n = 1; n <= AppState::kLinkCount; ++n)
-        EXPECT_TRUE(net.state().links[n].isEmpty()) << "entry " << n;
+    ASSERT_TRUE(spinUntil([&] { return loaded.count() > 0 && !loaded.last().at(0).toBool(); }));
+    EXPECT_EQ(net.state().links, good);
 
     refresher.timer().stop();
     spinUntil([&] { return !refresher.fetchInFlight(); });
@@ -129,7 +159,7 @@ TEST_F(LinkServiceTest, AHungServiceNeitherStallsTheLoopNorPilesUpFetches)
     fillLinks(net.state(), QStringLiteral("https://old.example/"));
     auto refresher = std::make_unique<LinkRefresher>(net.program);
     refresher->timer().setInterval(40);
-    QSignalSpy loaded(refresher.get(), &LinkRefresher::linksLoaded);
+    QSignalSpy loaded(refresher.get(), &LinkRefresher::fetched);
     int ticks = 0;
     int ticksWhileWaiting = 0;
     QObject::connect(&refresher->timer(), &QTimer::timeout, refresher.get(), [&] {
@@ -149,10 +179,10 @@ TEST_F(LinkServiceTest, AHungServiceNeitherStallsTheLoopNorPilesUpFetches)
     EXPECT_EQ(service.requests(1), QStringList{kGetLinks});
     EXPECT_EQ(net.state().links[5], QStringLiteral("https://old.example/5"));
 
-    // The time-out ends it as a failed fetch: all entries empty, the signal once.
+    // The deadline ends it as a failed fetch, once; the list stays as it was.
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
-    for (int n = 1; n <= AppState::kLinkCount; ++n)
-        EXPECT_TRUE(net.state().links[n].isEmpty()) << "entry " << n;
+    EXPECT_EQ(loaded.at(0).at(0).toBool(), false);
+    EXPECT_EQ(net.state().links[5], QStringLiteral("https://old.example/5"));
 
     // The next tick starts the next fetch, which hangs too.
     ASSERT_TRUE(spinUntil([&] { return service.requests(2, 0).size() == 2; }));
@@ -177,7 +207,7 @@ TEST_F(LinkServiceTest, LinksFromAHostileListAreNeverOpened)
                       "[PG15]https:///no-host[/PG15][PG16]mailto:a@b.test[/PG16]");
     test::NetProgram net(service.baseUrl(), 5000);
     LinkRefresher refresher(net.program);
-    QSignalSpy loaded(&refresher, &LinkRefresher::linksLoaded);
+    QSignalSpy loaded(&refresher, &LinkRefresher::fetched);
     refresher.onRefreshTimer();
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
     ASSERT_EQ(net.state().links[1], QStringLiteral("file:///etc/passwd"));

@@ -23,11 +23,11 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(service.start()) << service.error().toStdString(); }
 
-    HttpAnswer get(const QString& pathAndQuery)
+    HttpResult get(const QString& pathAndQuery)
     {
         HttpRequest request;
         request.url = QUrl(service.baseUrl() + pathAndQuery);
-        return http.fetchAnswer(request);
+        return test::fetchNow(http, request);
     }
 
     // The Content-Type header of an answer.
@@ -52,17 +52,17 @@ protected:
 TEST_F(ServiceTest, BuiltInStatusIsOkWithTodaysDay)
 {
     const int dayBefore = QDate::currentDate().day();
-    const HttpAnswer answer = get(QStringLiteral("/status?version=2.0&app=qv"));
+    const HttpResult answer = get(QStringLiteral("/status?version=2.0&app=qv"));
     const int dayAfter = QDate::currentDate().day();
-    ASSERT_FALSE(answer.failed);
-    const StatusAnswer status = parseStatusAnswer(answer.text);
+    ASSERT_TRUE(answer.isAnswered());
+    const StatusAnswer status = parseStatusAnswer(answer.text());
     EXPECT_EQ(status.status, QStringLiteral("OK"));
     EXPECT_TRUE(status.serverDay == QString::number(dayBefore) ||
                 status.serverDay == QString::number(dayAfter))
         << status.serverDay.toStdString();
     EXPECT_TRUE(status.updatePage.startsWith(QLatin1String("https://")));
     EXPECT_TRUE(status.maintenancePage.startsWith(QLatin1String("https://")));
-    EXPECT_TRUE(answer.text.contains(QLatin1String("[dt]")));
+    EXPECT_TRUE(answer.text().contains(QLatin1String("[dt]")));
     // The fallback address gives the same answer.
     HttpRequest post = ServiceRequests::statusPost(
         [this] {
@@ -71,16 +71,16 @@ TEST_F(ServiceTest, BuiltInStatusIsOkWithTodaysDay)
             return s;
         }(),
         QStringLiteral("2.0"));
-    EXPECT_EQ(parseStatusAnswer(http.fetch(post)).status, QStringLiteral("OK"));
+    EXPECT_EQ(parseStatusAnswer(test::fetchNow(http, post).text()).status, QStringLiteral("OK"));
 }
 
 TEST_F(ServiceTest, BuiltInTextsHaveAllThreeLanguages)
 {
     for (const char* path : {"/texts/update", "/texts/maintenance"}) {
-        const HttpAnswer answer = get(QString::fromLatin1(path));
-        ASSERT_FALSE(answer.failed) << path;
+        const HttpResult answer = get(QString::fromLatin1(path));
+        ASSERT_TRUE(answer.isAnswered()) << path;
         for (int language = 1; language <= 3; ++language) {
-            const std::optional<QString> text = parseServerText(answer.text, language);
+            const std::optional<QString> text = parseServerText(answer.text(), language);
             ASSERT_TRUE(text.has_value()) << path << " " << language;
             EXPECT_GT(text->size(), 10) << path << " " << language;
         }
@@ -89,19 +89,19 @@ TEST_F(ServiceTest, BuiltInTextsHaveAllThreeLanguages)
 
 TEST_F(ServiceTest, BuiltInLinkListHasAllTwentyWebPages)
 {
-    const HttpAnswer answer = get(QStringLiteral("/links?app=qv"));
-    ASSERT_FALSE(answer.failed);
-    const LinkList links = parseLinks(answer.text, LinkList{});
+    const HttpResult answer = get(QStringLiteral("/links?app=qv"));
+    ASSERT_TRUE(answer.isAnswered());
+    const LinkList links = parseLinks(answer.text(), LinkList{});
     for (int n = 1; n <= 20; ++n) EXPECT_TRUE(links[n].startsWith(QLatin1String("https://"))) << n;
 }
 
 TEST_F(ServiceTest, BuiltInFaultDatabaseIsTheProgramsOwnDatedAsTheStatusSays)
 {
-    const HttpAnswer answer = get(QStringLiteral("/faults?app=qv"));
-    ASSERT_FALSE(answer.failed);
+    const HttpResult answer = get(QStringLiteral("/faults?app=qv"));
+    ASSERT_TRUE(answer.isAnswered());
     QString error;
     const std::optional<FaultDatabase> served =
-        FaultDatabase::fromJson(answer.text.toUtf8(), &error);
+        FaultDatabase::fromJson(answer.text().toUtf8(), &error);
     ASSERT_TRUE(served.has_value()) << error.toStdString();
     const FaultDatabase& builtIn = FaultDatabase::builtIn();
     EXPECT_EQ(served->date(), builtIn.date());
@@ -110,7 +110,7 @@ TEST_F(ServiceTest, BuiltInFaultDatabaseIsTheProgramsOwnDatedAsTheStatusSays)
     EXPECT_EQ(contentTypeOf(QStringLiteral("/faults?app=qv")), QByteArray("application/json"));
 
     const StatusAnswer status =
-        parseStatusAnswer(get(QStringLiteral("/status?version=2.0&app=qv")).text);
+        parseStatusAnswer(get(QStringLiteral("/status?version=2.0&app=qv")).text());
     EXPECT_EQ(status.databaseDate, faultDatabaseDateForStatus(builtIn.date()));
 }
 
@@ -130,29 +130,29 @@ TEST_F(ServiceTest, FaultDatabaseFromTheAnswersFolder)
     };
     for (const auto& c : cases) {
         service.setAnswer(QStringLiteral("faults.json"), c.file);
-        const HttpAnswer answer = get(QStringLiteral("/faults?app=qv"));
-        EXPECT_EQ(answer.failed, c.failed) << c.name;
-        EXPECT_EQ(answer.text.toUtf8(), c.body) << c.name;
+        const HttpResult answer = get(QStringLiteral("/faults?app=qv"));
+        EXPECT_EQ(!answer.isAnswered(), c.failed) << c.name;
+        EXPECT_EQ(answer.text().toUtf8(), c.body) << c.name;
     }
     service.setAnswer(QStringLiteral("faults.json"), own);
     EXPECT_EQ(contentTypeOf(QStringLiteral("/faults?app=qv")), QByteArray("application/json"));
     // Without the file the built-in database is back.
     service.removeAnswer(QStringLiteral("faults.json"));
     EXPECT_TRUE(
-        FaultDatabase::fromJson(get(QStringLiteral("/faults?app=qv")).text.toUtf8()).has_value());
+        FaultDatabase::fromJson(get(QStringLiteral("/faults?app=qv")).text().toUtf8()).has_value());
 }
 
 TEST_F(ServiceTest, UnknownAddressesAnswerNotFoundAndAMissingFileKeepsTheBuiltIn)
 {
     service.setAnswer(QStringLiteral("links.txt"), "[PG1]mine[/PG1]");
-    const HttpAnswer unknown = get(QStringLiteral("/nothing-here"));
-    EXPECT_FALSE(unknown.failed);
-    EXPECT_TRUE(unknown.text.isEmpty());
-    EXPECT_EQ(get(QStringLiteral("/links?app=qv")).text, QStringLiteral("[PG1]mine[/PG1]"));
+    const HttpResult unknown = get(QStringLiteral("/nothing-here"));
+    EXPECT_TRUE(unknown.isAnswered());
+    EXPECT_TRUE(unknown.text().isEmpty());
+    EXPECT_EQ(get(QStringLiteral("/links?app=qv")).text(), QStringLiteral("[PG1]mine[/PG1]"));
     // Answer files are read at every request.
     service.removeAnswer(QStringLiteral("links.txt"));
-    EXPECT_TRUE(get(QStringLiteral("/links?app=qv")).text.contains(QLatin1String("[PG20]")));
-    EXPECT_FALSE(get(QStringLiteral("/probe")).text.isEmpty());
+    EXPECT_TRUE(get(QStringLiteral("/links?app=qv")).text().contains(QLatin1String("[PG20]")));
+    EXPECT_FALSE(get(QStringLiteral("/probe")).text().isEmpty());
 }
 
 TEST_F(ServiceTest, LogsOneLinePerRequestWithHeaderAndEscapedBody)
@@ -163,7 +163,7 @@ TEST_F(ServiceTest, LogsOneLinePerRequestWithHeaderAndEscapedBody)
     post.url = QUrl(service.baseUrl() + QStringLiteral("/status-post"));
     post.contentType = "text/plain";
     post.body = "line 1\r\nline 2\ttab \\ end";
-    http.fetch(post);
+    test::fetchNow(http, post).text();
     EXPECT_EQ(service.requests(2),
               (QStringList{QStringLiteral("GET /links?app=qv&x=a%20b"),
                            QStringLiteral("POST /status-post Content-type: text/plain body: "

@@ -66,6 +66,30 @@ void expectBoxes(const QList<test::ShownBox>& shown, const QList<test::ShownBox>
     }
 }
 
+std::optional<bool> probe(Program& program)
+{
+    return test::checkNow([&](QObject* context, CheckDone done) {
+        ProbeInternet(program, context, std::move(done));
+    });
+}
+
+std::optional<bool> checkService(Program& program)
+{
+    return test::checkNow(
+        [&](QObject* context, CheckDone done) { CheckService(program, context, std::move(done)); });
+}
+
+// The text as LoadServerTexts reports it, waiting for its end.
+std::optional<QString> serverText(Program& program, int number)
+{
+    std::optional<std::optional<QString>> reported;
+    QObject context;
+    LoadServerTexts(program, number, &context,
+                    [&](std::optional<QString> text) { reported = std::move(text); });
+    EXPECT_TRUE(test::spinUntil([&] { return reported.has_value(); }, 60000));
+    return reported.value_or(std::nullopt);
+}
+
 QStringList urlsOf(const QList<QUrl>& urls)
 {
     QStringList list;
@@ -132,7 +156,7 @@ TEST_P(ProbeTest, OnlyNoAnswerAtAllMeansNoInternet)
     }
     test::NetProgram net(base, 2000);
 
-    EXPECT_EQ(ProbeInternet(net.program), c.connected);
+    EXPECT_EQ(probe(net.program), c.connected);
 
     if (c.connected) {
         EXPECT_TRUE(net.outside.dialogs.boxes.isEmpty());
@@ -179,7 +203,7 @@ TEST(ProbeLanguage, TheMessageFollowsTheLanguage)
 {
     test::NetProgram net(QStringLiteral("http://127.0.0.1:%1").arg(test::closedPort()), 2000);
     net.state().languageId = 3;
-    EXPECT_FALSE(ProbeInternet(net.program));
+    EXPECT_EQ(probe(net.program), false);
     expectBoxes(net.outside.dialogs.boxes, {catalogueBox("MSG_INTERNET_GERAL", 3)});
     EXPECT_EQ(net.outside.dialogs.boxes.value(0).title,
               QStringLiteral(" Pellmark Varda Quillon - Error de conexión"));
@@ -224,7 +248,7 @@ TEST_P(StatusCheckTest, ActsOnTheStatusWord)
         dayDuringBoxes.append(net.state().serverDay);
     };
 
-    EXPECT_EQ(CheckService(net.program), c.goesOn);
+    EXPECT_EQ(checkService(net.program), c.goesOn);
 
     expectBoxes(net.outside.dialogs.boxes, c.boxes);
     EXPECT_EQ(urlsOf(net.outside.shell.opened), c.opened);
@@ -496,7 +520,7 @@ TEST(StatusCheckUnreachable, NothingListeningEndsAfterTheServerMessage)
 {
     test::NetProgram net(QStringLiteral("http://127.0.0.1:%1").arg(test::closedPort()), 2000);
     net.state().serverDay = QString();
-    EXPECT_FALSE(CheckService(net.program));
+    EXPECT_EQ(checkService(net.program), false);
     expectBoxes(net.outside.dialogs.boxes, {catalogueBox("MSG_FALHA_SERVER", 1)});
     EXPECT_EQ(net.outside.dialogs.boxes.value(0).title,
               QStringLiteral(" Falha ao se comunicar com servidor"));
@@ -508,14 +532,14 @@ TEST(StatusCheckUnreachable, NothingListeningEndsAfterTheServerMessage)
 TEST_F(OnlineServiceTest, OnlyServerTextsOneAndTwoExist)
 {
     test::NetProgram net(service().baseUrl(), 2000);
-    EXPECT_EQ(LoadServerTexts(net.program, 1), kGap + QStringLiteral("Uma nova versão do Quillon "
-                                                                     "Varda está disponível no "
-                                                                     "nosso site."));
-    EXPECT_EQ(LoadServerTexts(net.program, 2),
+    EXPECT_EQ(serverText(net.program, 1), kGap + QStringLiteral("Uma nova versão do Quillon "
+                                                                "Varda está disponível no "
+                                                                "nosso site."));
+    EXPECT_EQ(serverText(net.program, 2),
               kGap + QStringLiteral("O serviço está em manutenção programada. Tente novamente "
                                     "mais tarde."));
     for (int number : {0, 3, -1, 255})
-        EXPECT_EQ(LoadServerTexts(net.program, number), std::nullopt) << number;
+        EXPECT_EQ(serverText(net.program, number), std::nullopt) << number;
     EXPECT_EQ(service().requests(2), (QStringList{kGetUpdate, kGetMaintenance}));
 }
 
@@ -542,7 +566,7 @@ TEST_P(StartupTest, AnEndingCheckShowsNoWindow)
     net.state().languageId = 0;
     net.state().appVersion.clear();
 
-    std::unique_ptr<MainWindow> window = Main(net.program, net.session);
+    std::unique_ptr<MainWindow> window = test::startProgram(net.program, net.session);
 
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(net.state().appVersion, QStringLiteral("2.0"));

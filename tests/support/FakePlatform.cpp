@@ -1,7 +1,12 @@
 #include "support/FakePlatform.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTimer>
+#include <optional>
+
+#include "main/Startup.h"
 
 namespace qv::test {
 
@@ -66,27 +71,50 @@ void FakeSerialLine::fail()
     Q_EMIT failed();
 }
 
-QString FakeHttp::answer(const HttpRequest& request)
+HttpResult FakeHttp::answer(const HttpRequest& request)
 {
     requests.append(request);
     if (responder) return responder(request);
     const auto it = answers.find(request.url.toString());
-    return it == answers.end() ? QString() : it->second;
+    if (it == answers.end()) return HttpResult::failed(QStringLiteral("no answer scripted"));
+    return HttpResult::answered(200, it->second.toUtf8());
 }
 
-QString FakeHttp::fetch(const HttpRequest& request) { return answer(request); }
-
-void FakeHttp::fetchAsync(const HttpRequest& request, QObject* context,
-                          std::function<void(const QString&)> done)
+void FakeHttp::send(const HttpRequest& request, QObject* context,
+                    std::function<void(const HttpResult&)> done)
 {
-    const QString text = answer(request);
+    const HttpResult result = answer(request);
     QPointer<QObject> guard(context);
-    QMetaObject::invokeMethod(
-        context,
-        [guard, done, text] {
-            if (guard) done(text);
-        },
-        Qt::QueuedConnection);
+    QTimer::singleShot(delayMs, context, [guard, done, result] {
+        if (guard) done(result);
+    });
+}
+
+std::unique_ptr<MainWindow> startProgram(Program& program, CaptureSession& session,
+                                         FaultDatabaseStore* faults, int timeoutMs)
+{
+    Startup startup(program, session, faults);
+    startup.start();
+    spinUntil([&] { return startup.isFinished(); }, timeoutMs);
+    return startup.takeMainWindow();
+}
+
+HttpResult fetchNow(HttpClient& http, const HttpRequest& request, int timeoutMs)
+{
+    std::optional<HttpResult> result;
+    QObject context;
+    http.send(request, &context, [&result](const HttpResult& r) { result = r; });
+    if (!spinUntil([&] { return result.has_value(); }, timeoutMs))
+        return HttpResult::failed(QStringLiteral("the test gave up waiting"));
+    return *result;
+}
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 FakePlatform::FakePlatform() = default;

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "capture/CaptureSession.h"
+#include "main/MainWindow.h"
 #include "system/Platform.h"
 #include "system/Program.h"
 
@@ -126,18 +127,20 @@ public:
 
 class FakeHttp : public HttpClient {
 public:
-    QString fetch(const HttpRequest& request) override;
-    void fetchAsync(const HttpRequest& request, QObject* context,
-                    std::function<void(const QString&)> done) override;
+    void send(const HttpRequest& request, QObject* context,
+              std::function<void(const HttpResult&)> done) override;
 
-    // Answer by exact URL; anything not scripted answers the empty text.
+    // Answers (status 200, this body) by exact URL; anything not scripted fails as a
+    // request without an answer does.
     std::map<QString, QString> answers;
     // When set, answers every request instead of the map.
-    std::function<QString(const HttpRequest&)> responder;
+    std::function<HttpResult(const HttpRequest&)> responder;
+    // Answers come this long after the request (0: at the next turn of the event loop).
+    int delayMs = 0;
     QList<HttpRequest> requests;
 
 private:
-    QString answer(const HttpRequest& request);
+    HttpResult answer(const HttpRequest& request);
 };
 
 // The whole outside world scripted, and a Program over it.
@@ -168,5 +171,16 @@ struct FakeProgram {
     CaptureSession session{outside.serial.fakeLine};
     AppState& state() { return program.state; }
 };
+
+// Runs the program's start-up to its end, turning the event loop meanwhile (at most
+// `timeoutMs`): the shown main window, or nothing when a check ended the program.
+std::unique_ptr<MainWindow> startProgram(Program& program, CaptureSession& session,
+                                         FaultDatabaseStore* faults = nullptr,
+                                         int timeoutMs = 60000);
+// Turns the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// Sends one request and turns the event loop until it ends; a request that has not
+// ended after `timeoutMs` gives a result whose error says so.
+HttpResult fetchNow(HttpClient& http, const HttpRequest& request, int timeoutMs = 60000);
 
 }  // namespace qv::test

@@ -51,7 +51,7 @@ struct Rig {
         QFile max(p.outside.folders.program + QStringLiteral("/max.txt"));
         EXPECT_TRUE(max.open(QIODevice::WriteOnly));  // a normal window the test sizes
         max.close();
-        window = Main(p.program, p.session);
+        window = test::startProgram(p.program, p.session);
     }
     QMdiSubWindow* frame() const
     {

@@ -48,7 +48,7 @@ struct Rig {
         p.state().links[2] = QStringLiteral("https://quillon.example.test/");
         p.state().links[11] = QStringLiteral("https://social.example.test/");
         p.state().links[12] = QStringLiteral("https://videos.example.test/");
-        window = Main(p.program, p.session);
+        window = test::startProgram(p.program, p.session);
         EXPECT_TRUE(window);
         EXPECT_TRUE(activate(window.get()));
     }

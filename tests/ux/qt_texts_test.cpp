@@ -55,7 +55,7 @@ TEST(QtTexts, TheProgramSwitchesThemAtStartUpAndOnALanguageChange)
     ASSERT_TRUE(setting.open(QIODevice::WriteOnly));
     setting.write("1\r\n");
     setting.close();
-    auto window = Main(p.program, p.session);
+    auto window = test::startProgram(p.program, p.session);
     ASSERT_TRUE(window);
     EXPECT_EQ(qtYes(), QStringLiteral("&Sim"));
 

@@ -125,22 +125,22 @@ private:
 // Answers the link list with twenty entries and everything else with nothing.
 class CannedHttp : public HttpClient {
 public:
-    QString fetch(const HttpRequest& request) override { return answer(request); }
-    void fetchAsync(const HttpRequest& request, QObject* context,
-                    std::function<void(const QString&)> done) override
+    void send(const HttpRequest& request, QObject* context,
+              std::function<void(const HttpResult&)> done) override
     {
-        const QString text = answer(request);
-        QTimer::singleShot(20, context, [done, text] { done(text); });
+        const HttpResult result = answer(request);
+        QTimer::singleShot(20, context, [done, result] { done(result); });
     }
 
 private:
-    static QString answer(const HttpRequest& request)
+    static HttpResult answer(const HttpRequest& request)
     {
-        if (!request.url.path().endsWith(QStringLiteral("/links"))) return QString();
+        if (!request.url.path().endsWith(QStringLiteral("/links")))
+            return HttpResult::failed(QStringLiteral("not served here"));
         QString list = QStringLiteral("links ");
         for (int n = 1; n <= 20; ++n)
             list += QStringLiteral("[PG%1] https://links.invalid/%1[/PG%1]\r\n").arg(n);
-        return list;
+        return HttpResult::answered(200, list.toUtf8());
     }
 };
 

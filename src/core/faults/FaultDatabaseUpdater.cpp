@@ -45,20 +45,26 @@ bool FaultDatabaseUpdater::start(const QString& statusDate)
     auto* context = new QObject(this);
     m_request = context;
     m_deadline.start(m_deadlineMs);
-    m_http.fetchAsync(request(m_serviceUrl), context, [this, context](const QString& answer) {
-        if (m_request == context) onAnswer(answer);
+    m_http.send(request(m_serviceUrl), context, [this, context](const HttpResult& result) {
+        if (m_request == context) onResult(result);
     });
     return true;
 }
 
-void FaultDatabaseUpdater::onAnswer(const QString& answer)
+void FaultDatabaseUpdater::onResult(const HttpResult& result)
 {
-    if (answer.isEmpty()) {
-        end(Outcome::Failed, QStringLiteral("the service gave no fault database"));
+    if (!result.isAnswered()) {
+        end(Outcome::Failed, QStringLiteral("the service gave no answer: ") + result.error);
         return;
     }
+    if (!result.isSuccess() || result.body.isEmpty()) {
+        end(Outcome::Failed,
+            QStringLiteral("the service gave no fault database (HTTP %1)").arg(result.status));
+        return;
+    }
+    const QByteArray& answer = result.body;
     QString reason;
-    const std::optional<FaultDatabase> fetched = FaultDatabase::fromJson(answer.toUtf8(), &reason);
+    const std::optional<FaultDatabase> fetched = FaultDatabase::fromJson(answer, &reason);
     if (!fetched) {
         end(Outcome::Refused, reason);
         return;
@@ -69,7 +75,7 @@ void FaultDatabaseUpdater::onAnswer(const QString& answer)
                 .arg(fetched->date().toString(Qt::ISODate), m_store.date().toString(Qt::ISODate)));
         return;
     }
-    if (!m_store.offer(answer.toUtf8(), &reason)) {
+    if (!m_store.offer(answer, &reason)) {
         end(Outcome::Failed, reason);
         return;
     }

@@ -54,7 +54,7 @@ Q_SIGNALS:
     void finished(qv::FaultDatabaseUpdater::Outcome outcome, const QString& detail);
 
 private:
-    void onAnswer(const QString& answer);
+    void onResult(const HttpResult& result);
     void onDeadline();
     void end(Outcome outcome, const QString& detail);
 

@@ -15,31 +15,38 @@ struct HttpRequest {
     QByteArray body;
 };
 
-// What came back: the body as text whatever the HTTP status, and whether the
-// request itself failed (no connection, refused, dropped, timed out). A failed
-// request has the empty text; an empty body from a server that answered has not failed.
-struct HttpAnswer {
-    QString text;
-    bool failed = false;
+// How a request ended: the HTTP status and body when the server answered, or why
+// it did not (no connection, refused, dropped, cut short, too big, past its deadline).
+struct HttpResult {
+    int status = 0;  // the HTTP status; 0 when no complete answer came
+    QByteArray body;
+    QString error;  // empty when the server answered, whatever the status
+
+    static HttpResult answered(int status, const QByteArray& body)
+    {
+        return HttpResult{status, body, QString()};
+    }
+    static HttpResult failed(const QString& why) { return HttpResult{0, QByteArray(), why}; }
+
+    bool isAnswered() const { return error.isEmpty(); }
+    // Answered with a 2xx status.
+    bool isSuccess() const { return isAnswered() && status >= 200 && status < 300; }
+    // The body as text whatever the status; the empty text when there was no answer.
+    QString text() const { return isAnswered() ? QString::fromUtf8(body) : QString(); }
 };
 
-// Plain HTTP requests. The answer is the body as text whatever the status, or the
-// empty text when the request fails. Every request has a 30 s transfer time-out.
+// Plain HTTP requests, never waited for: every request returns at once and reports
+// its end later. Each request has a total deadline, from the start to the last byte
+// of the answer, so a server that drips its answer fails like a silent one.
 class HttpClient {
 public:
+    static constexpr int kDeadlineMs = 30000;
+
     virtual ~HttpClient() = default;
-    // Waits for the answer. Only for start-up, before any window exists.
-    virtual QString fetch(const HttpRequest& request) = 0;
-    // Returns at once; `done` runs on the GUI thread when the request ends, unless
-    // `context` was destroyed first.
-    virtual void fetchAsync(const HttpRequest& request, QObject* context,
-                            std::function<void(const QString&)> done) = 0;
-    // As fetch(), telling a failed request from an empty answer. A client that
-    // cannot tell them apart reports every request as answered.
-    virtual HttpAnswer fetchAnswer(const HttpRequest& request)
-    {
-        return HttpAnswer{fetch(request), false};
-    }
+    // Starts the request; `done` runs once on the GUI thread when it ends, unless
+    // `context` was destroyed first (the request is then abandoned).
+    virtual void send(const HttpRequest& request, QObject* context,
+                      std::function<void(const HttpResult&)> done) = 0;
 };
 
 }  // namespace qv

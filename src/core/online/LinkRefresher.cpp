@@ -1,8 +1,8 @@
 #include "online/LinkRefresher.h"
 
-#include "system/Program.h"
 #include "online/AnswerParsers.h"
 #include "online/ServiceRequests.h"
+#include "system/Program.h"
 
 namespace qv {
 
@@ -25,16 +25,17 @@ bool LinkRefresher::onRefreshTimer()
 {
     if (m_inFlight) return false;
     m_inFlight = true;
-    m_program.platform.http.fetchAsync(ServiceRequests::links(m_program.settings), this,
-                                       [this](const QString& answer) { onAnswer(answer); });
+    m_program.platform.http.send(ServiceRequests::links(m_program.settings), this,
+                                 [this](const HttpResult& result) { onResult(result); });
     return true;
 }
 
-void LinkRefresher::onAnswer(const QString& answer)
+void LinkRefresher::onResult(const HttpResult& result)
 {
-    m_program.state.links = parseLinks(answer, m_program.state.links);
+    const bool succeeded = result.isSuccess();
+    if (succeeded) m_program.state.links = parseLinks(result.text(), m_program.state.links);
     m_inFlight = false;
-    Q_EMIT linksLoaded();
+    Q_EMIT fetched(succeeded);
 }
 
 }  // namespace qv

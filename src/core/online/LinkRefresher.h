@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "online/HttpClient.h"
+
 namespace qv {
 
 class Program;
@@ -10,9 +12,11 @@ class Program;
 // Keeps the link list fresh: TimerCarregaLinks fires every 500 ms from the main
 // window's load on, and each tick fetches the list in the background. A fetch that
 // is still running when the next tick comes is left alone (no second one starts),
-// so a slow service never stalls the windows or piles up requests. When a fetch
-// ends, Links is filled from its answer (a failed fetch empties all 20 entries) and
-// linksLoaded() is emitted.
+// so a slow service never stalls the windows or piles up requests; each fetch ends
+// by the HTTP client's total deadline at the latest. When a fetch ends, Links is
+// filled from a successful (2xx) answer; a fetch that fails or gets an error status
+// keeps the last good entries, so the link buttons go on working while the service
+// is away. fetched() tells which it was.
 class LinkRefresher : public QObject {
     Q_OBJECT
 public:
@@ -35,11 +39,12 @@ public:
     QTimer& timer() { return m_timer; }
 
 Q_SIGNALS:
-    // After every fetch, successful or not (the main window then shows "Online").
-    void linksLoaded();
+    // After every fetch: whether the service answered it (the main window shows
+    // "Online" while fetches succeed, and nothing while they fail).
+    void fetched(bool succeeded);
 
 private:
-    void onAnswer(const QString& answer);
+    void onResult(const HttpResult& result);
 
     Program& m_program;
     QTimer m_timer;

@@ -1,10 +1,11 @@
 #include "online/QtHttpClient.h"
 
-#include <QEventLoop>
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
+#include <memory>
 
 namespace qv {
 
@@ -25,16 +26,30 @@ bool isUsable(const HttpRequest& request)
     return request.url.isValid() && !request.url.isEmpty() && !request.url.isRelative();
 }
 
-}  // namespace
+// Why we gave up on a reply ourselves, when we did.
+enum class GaveUp { No, Deadline, TooBig, Abandoned };
 
-QtHttpClient::QtHttpClient(int transferTimeoutMs) : m_transferTimeoutMs(transferTimeoutMs) {}
-
-HttpAnswer QtHttpClient::answerOf(QNetworkReply* reply)
+HttpResult resultOf(QNetworkReply* reply, GaveUp gaveUp, int deadlineMs)
 {
+    switch (gaveUp) {
+        case GaveUp::Deadline:
+            return HttpResult::failed(
+                QStringLiteral("no complete answer within %1 s").arg(deadlineMs / 1000.0));
+        case GaveUp::TooBig:
+            return HttpResult::failed(QStringLiteral("the answer is larger than %1 bytes")
+                                          .arg(QtHttpClient::kMaxAnswerBytes));
+        case GaveUp::Abandoned:
+            return HttpResult::failed(QStringLiteral("abandoned"));
+        case GaveUp::No:
+            break;
+    }
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && !isHttpStatusError(error))
-        return HttpAnswer{QString(), true};
-    if (reply->bytesAvailable() > kMaxAnswerBytes) return HttpAnswer{QString(), true};
+        return HttpResult::failed(reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status <= 0) return HttpResult::failed(QStringLiteral("not an HTTP answer"));
+    if (reply->bytesAvailable() > QtHttpClient::kMaxAnswerBytes)
+        return resultOf(reply, GaveUp::TooBig, deadlineMs);
     const QByteArray body = reply->readAll();
     // A connection closed mid-body is sometimes reported without an error; the
     // declared length tells (unless the body came compressed and was unpacked).
@@ -42,65 +57,64 @@ HttpAnswer QtHttpClient::answerOf(QNetworkReply* reply)
     const qlonglong length =
         reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
     if (declared && reply->rawHeader("Content-Encoding").isEmpty() && body.size() < length)
-        return HttpAnswer{QString(), true};
-    return HttpAnswer{body.isEmpty() ? QString() : QString::fromUtf8(body), false};
+        return HttpResult::failed(QStringLiteral("the answer was cut short"));
+    return HttpResult::answered(status, body);
 }
 
-QNetworkReply* QtHttpClient::send(const HttpRequest& request)
+}  // namespace
+
+QtHttpClient::QtHttpClient(int deadlineMs) : m_deadlineMs(deadlineMs) {}
+
+QNetworkReply* QtHttpClient::start(const HttpRequest& request)
 {
     QNetworkRequest req(request.url);
-    req.setTransferTimeout(m_transferTimeoutMs);
     // Every request stands alone: nothing is carried from one answer to the next.
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (!request.contentType.isEmpty()) req.setRawHeader("Content-type", request.contentType);
-    QNetworkReply* reply =
-        request.method == "POST" ? m_manager.post(req, request.body) : m_manager.get(req);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply](qint64 received, qint64) {
-                         if (received > kMaxAnswerBytes) reply->abort();
-                     });
-    return reply;
+    return request.method == "POST" ? m_manager.post(req, request.body) : m_manager.get(req);
 }
 
-HttpAnswer QtHttpClient::fetchAnswer(const HttpRequest& request)
+void QtHttpClient::send(const HttpRequest& request, QObject* context,
+                        std::function<void(const HttpResult&)> done)
 {
-    if (!isUsable(request)) return HttpAnswer{QString(), true};
-    QNetworkReply* reply = send(request);
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    const HttpAnswer answer = answerOf(reply);
-    reply->deleteLater();
-    return answer;
-}
-
-QString QtHttpClient::fetch(const HttpRequest& request) { return fetchAnswer(request).text; }
-
-void QtHttpClient::fetchAsync(const HttpRequest& request, QObject* context,
-                              std::function<void(const QString&)> done)
-{
+    QPointer<QObject> guard(context);
     if (!isUsable(request)) {
-        QPointer<QObject> guard(context);
         QMetaObject::invokeMethod(
             context,
             [guard, done] {
-                if (guard) done(QString());
+                if (guard) done(HttpResult::failed(QStringLiteral("no usable address")));
             },
             Qt::QueuedConnection);
         return;
     }
-    QNetworkReply* reply = send(request);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, done] {
-        const HttpAnswer answer = answerOf(reply);
-        done(answer.text);
-    });
-    // A reply whose context went away is still cleaned up.
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QNetworkReply* reply = start(request);
+    auto gaveUp = std::make_shared<GaveUp>(GaveUp::No);
+    auto giveUp = [reply, gaveUp](GaveUp why) {
+        if (*gaveUp != GaveUp::No || reply->isFinished()) return;
+        *gaveUp = why;
+        reply->abort();
+    };
+    // Qt's own transfer time-out restarts on every byte; this one does not.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [giveUp] { giveUp(GaveUp::Deadline); });
+    deadline->start(m_deadlineMs);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [giveUp](qint64 received, qint64) {
+                         if (received > kMaxAnswerBytes) giveUp(GaveUp::TooBig);
+                     });
+    // Nobody waits any more: the request stops and nothing is reported.
+    QObject::connect(context, &QObject::destroyed, reply, [giveUp] { giveUp(GaveUp::Abandoned); });
+    const int deadlineMs = m_deadlineMs;
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, gaveUp, guard, done, deadlineMs] {
+                         reply->deleteLater();
+                         if (*gaveUp == GaveUp::Abandoned || !guard) return;
+                         done(resultOf(reply, *gaveUp, deadlineMs));
+                     });
 }
 
 }  // namespace qv

@@ -12,26 +12,19 @@ namespace qv {
 // or sent, and the only header of our own is the POST's Content-type.
 class QtHttpClient : public HttpClient {
 public:
-    static constexpr int kTransferTimeoutMs = 30000;
     // Answers are short tagged texts; anything far bigger is not one of ours and
-    // is cut off (counted as a failed request) rather than held in memory.
+    // is cut off (a failed request) rather than held in memory.
     static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
-    explicit QtHttpClient(int transferTimeoutMs = kTransferTimeoutMs);
+    explicit QtHttpClient(int deadlineMs = kDeadlineMs);
 
-    QString fetch(const HttpRequest& request) override;
-    void fetchAsync(const HttpRequest& request, QObject* context,
-                    std::function<void(const QString&)> done) override;
-    HttpAnswer fetchAnswer(const HttpRequest& request) override;
-
-    // A reply that finished: failed only when no complete HTTP answer came back.
-    // An HTTP error status (404, 500...) with or without a body is an answer.
-    static HttpAnswer answerOf(QNetworkReply* reply);
+    void send(const HttpRequest& request, QObject* context,
+              std::function<void(const HttpResult&)> done) override;
 
 private:
-    QNetworkReply* send(const HttpRequest& request);
+    QNetworkReply* start(const HttpRequest& request);
 
-    int m_transferTimeoutMs;
+    int m_deadlineMs;
     QNetworkAccessManager m_manager;
 };
 

@@ -29,78 +29,116 @@ bool hasStatusTag(const QString& answer)
 
 }  // namespace
 
-bool ProbeInternet(Program& program)
+void ProbeInternet(Program& program, QObject* context, CheckDone done)
 {
-    const QString answer = program.platform.http.fetch(ServiceRequests::probe(program.settings));
-    if (!answer.isEmpty()) return true;
-    program.ShowCatalogMessage(QStringLiteral("MSG_INTERNET_GERAL"));
-    return endProgram(program);
+    program.platform.http.send(ServiceRequests::probe(program.settings), context,
+                               [&program, done](const HttpResult& result) {
+                                   if (!result.text().isEmpty()) return done(true);
+                                   program.ShowCatalogMessage(QStringLiteral("MSG_INTERNET_GERAL"));
+                                   done(endProgram(program));
+                               });
 }
 
-std::optional<QString> LoadServerTexts(Program& program, int number)
+QString boundedServiceText(const QString& text)
 {
-    const HttpAnswer answer =
-        program.platform.http.fetchAnswer(ServiceRequests::serverText(program.settings, number));
-    if (answer.failed) return std::nullopt;
-    return parseServerText(answer.text, program.state.languageId);
+    if (text.size() <= kMaxServiceTextChars) return text;
+    qsizetype cut = kMaxServiceTextChars;
+    // Never leave half of a character that takes two UTF-16 units.
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
 }
 
-bool CheckService(Program& program)
+void LoadServerTexts(Program& program, int number, QObject* context,
+                     std::function<void(std::optional<QString>)> done)
 {
-    HttpClient& http = program.platform.http;
-    const QString version = program.state.appVersion;
+    program.platform.http.send(ServiceRequests::serverText(program.settings, number), context,
+                               [&program, done](const HttpResult& result) {
+                                   if (!result.isAnswered()) return done(std::nullopt);
+                                   std::optional<QString> text =
+                                       parseServerText(result.text(), program.state.languageId);
+                                   if (text) text = boundedServiceText(*text);
+                                   done(text);
+                               });
+}
 
-    QString answer = http.fetch(ServiceRequests::status(program.settings, version));
-    if (!hasStatusTag(answer)) {
-        answer = http.fetch(ServiceRequests::statusPost(program.settings, version));
-        if (!hasStatusTag(answer)) {
-            program.ShowCatalogMessage(QStringLiteral("MSG_FALHA_SERVER"));
-            // The link list is not loaded yet at this point, so there is no page to open.
-            return endProgram(program);
-        }
-    }
+namespace {
 
+// Decides on a status answer that holds "[i]".
+void actOnStatus(Program& program, const QString& answer, QObject* context, CheckDone done)
+{
     const StatusAnswer status = parseStatusAnswer(answer, program.state.serverDay);
     program.state.serverDay = status.serverDay;
     program.state.faultDatabaseDate = status.databaseDate;
     // The clock check carries the server's day forward from this moment.
     program.state.serverDayTakenMs = program.platform.clock.monotonicMs();
     Dialogs& dialogs = program.platform.dialogs;
+    const QString updatePage = boundedServiceText(status.updatePage);
+    const QString maintenancePage = boundedServiceText(status.maintenancePage);
 
     if (status.status == QLatin1String("MANUTENCAO")) {
-        const QString title = kOneSpace + program.TextFor(QStringLiteral("Manutenção"));
-        const QString notice = program.TextFor(QStringLiteral("MANUTENCAO_SERVER"));
-        if (const std::optional<QString> text = LoadServerTexts(program, 2))
-            dialogs.messageBox(notice + *text + kCrLfCrLf + status.maintenancePage,
-                               MessageKind::Information, title);
-        OpenLink(program, status.maintenancePage);
-        return endProgram(program);
+        LoadServerTexts(program, 2, context, [=, &program, &dialogs](std::optional<QString> text) {
+            const QString title = kOneSpace + program.TextFor(QStringLiteral("Manutenção"));
+            const QString notice = program.TextFor(QStringLiteral("MANUTENCAO_SERVER"));
+            if (text)
+                dialogs.messageBox(notice + *text + kCrLfCrLf + maintenancePage,
+                                   MessageKind::Information, title);
+            OpenLink(program, status.maintenancePage);
+            done(endProgram(program));
+        });
+        return;
     }
-    if (status.status == QLatin1String("OK")) return true;
+    if (status.status == QLatin1String("OK")) return done(true);
     if (status.status == QLatin1String("OBRIGATORIA") || status.status == QLatin1String("X") ||
         status.status.isEmpty()) {
-        const QString title =
-            kOneSpace + program.TextFor(QStringLiteral("MSG_UPDATE_OBRIGATORIA_TITULO"));
-        const QString notice = program.TextFor(QStringLiteral("MSG_UPDATE_OBRIGATORIA"));
-        if (const std::optional<QString> text = LoadServerTexts(program, 1))
-            dialogs.messageBox(
-                kTwoSpaces + notice + *text + kCrLfCrLf + kTwoSpaces + status.updatePage,
-                MessageKind::Information, title);
-        OpenLink(program, status.updatePage);
-        return endProgram(program);
+        LoadServerTexts(program, 1, context, [=, &program, &dialogs](std::optional<QString> text) {
+            const QString title =
+                kOneSpace + program.TextFor(QStringLiteral("MSG_UPDATE_OBRIGATORIA_TITULO"));
+            const QString notice = program.TextFor(QStringLiteral("MSG_UPDATE_OBRIGATORIA"));
+            if (text)
+                dialogs.messageBox(
+                    kTwoSpaces + notice + *text + kCrLfCrLf + kTwoSpaces + updatePage,
+                    MessageKind::Information, title);
+            OpenLink(program, status.updatePage);
+            done(endProgram(program));
+        });
+        return;
     }
     if (status.status == QLatin1String("OPCIONAL")) {
-        const QString title = kOneSpace + program.TextFor(QStringLiteral("Atualização"));
-        const QString question = program.TextFor(QStringLiteral("Atualização disponivel"));
-        const std::optional<QString> text = LoadServerTexts(program, 1);
-        if (!text) return true;  // as if the user had declined
-        if (dialogs.messageBox(kTwoSpaces + question + *text, MessageKind::Question, title) ==
-            MessageAnswer::No)
-            return true;
-        OpenLink(program, status.updatePage);
-        return endProgram(program);
+        LoadServerTexts(program, 1, context, [=, &program, &dialogs](std::optional<QString> text) {
+            if (!text) return done(true);  // as if the user had declined
+            const QString title = kOneSpace + program.TextFor(QStringLiteral("Atualização"));
+            const QString question = program.TextFor(QStringLiteral("Atualização disponivel"));
+            if (dialogs.messageBox(kTwoSpaces + question + *text, MessageKind::Question, title) ==
+                MessageAnswer::No)
+                return done(true);
+            OpenLink(program, status.updatePage);
+            done(endProgram(program));
+        });
+        return;
     }
-    return true;
+    done(true);
+}
+
+}  // namespace
+
+void CheckService(Program& program, QObject* context, CheckDone done)
+{
+    HttpClient& http = program.platform.http;
+    const QString version = program.state.appVersion;
+    http.send(ServiceRequests::status(program.settings, version), context,
+              [&program, &http, version, context, done](const HttpResult& first) {
+                  if (hasStatusTag(first.text()))
+                      return actOnStatus(program, first.text(), context, done);
+                  http.send(ServiceRequests::statusPost(program.settings, version), context,
+                            [&program, context, done](const HttpResult& second) {
+                                if (hasStatusTag(second.text()))
+                                    return actOnStatus(program, second.text(), context, done);
+                                program.ShowCatalogMessage(QStringLiteral("MSG_FALHA_SERVER"));
+                                // The link list is not loaded yet at this point, so there
+                                // is no page to open.
+                                done(endProgram(program));
+                            });
+              });
 }
 
 std::optional<int> ClockDayDistance(const QDate& today, const QString& serverDay)

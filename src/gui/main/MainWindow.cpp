@@ -431,8 +431,9 @@ void MainWindow::load()
     fillModelList();
 
     m_links = new LinkRefresher(m_program, this);
-    connect(m_links, &LinkRefresher::linksLoaded, this,
-            [this] { m_lbDataPanic->setText(QStringLiteral("Online")); });
+    connect(m_links, &LinkRefresher::fetched, this, [this](bool succeeded) {
+        m_lbDataPanic->setText(succeeded ? QStringLiteral("Online") : QString());
+    });
     m_links->start();
 
     m_portWatcher = new PortWatcher(m_program.platform.serial, this);
