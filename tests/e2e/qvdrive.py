@@ -630,6 +630,12 @@ class Driver:
         """The whole text of a text widget."""
         return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
+    @staticmethod
+    def extents(node):
+        """(x, y, width, height) of node on the screen."""
+        box = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+        return box.x, box.y, box.width, box.height
+
     # ---- acting ------------------------------------------------------------------------------
 
     def click(self, node):
