@@ -7,7 +7,7 @@ QV_BUILD="$QV_ROOT/build"
 # Debian packages the build, the tests and the demo need.
 QV_PACKAGES=(
   g++ cmake make pkg-config libgtest-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
+  qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-svg-dev
   qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-wine
   xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-gi

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "system/AppState.h"
-#include "system/Settings.h"
 #include "i18n/LanguageSetting.h"
 #include "i18n/MessageCatalog.h"
 #include "i18n/TextCatalog.h"
+#include "system/AppState.h"
 #include "system/Platform.h"
+#include "system/Settings.h"
 
 namespace qv {
 
@@ -26,6 +26,11 @@ public:
 
     QString TextFor(const QString& key) const { return texts.TextFor(key); }
     void ShowCatalogMessage(const QString& key) const { messages.ShowCatalogMessage(key); }
+    // The key's message with a paragraph of its own under it, in the three languages.
+    void ShowCatalogMessage(const QString& key, const std::array<QString, 3>& extra) const
+    {
+        messages.ShowCatalogMessage(key, extra);
+    }
 
     AppState state;
     Platform platform;
