@@ -9,7 +9,6 @@ Exit status 0 when the scenario passed, 77 when this machine cannot run it, 1
 otherwise.
 """
 
-import argparse
 import datetime
 import http.server
 import os
@@ -21,7 +20,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import qvdrive  # noqa: E402
-from qvdrive import Failure, Person, Skip, wait_until  # noqa: E402
+from qvdrive import Failure, Person, wait_until  # noqa: E402
 
 # Every request of the program has a total deadline of 30 s.
 DEADLINE = 30.0
@@ -64,7 +63,11 @@ class HostileService:
                 self.rfile.read(length)
                 hostile.answer(self)
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                pass  # the program hanging up on a drip or a redirect is expected
+
+        self.server = Server(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
         self.url = "http://127.0.0.1:%d" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -284,8 +287,10 @@ def scenario_redirect_loop(driver):
     box, _ = expect_box_after(driver, person, started, "Falha ao se comunicar com servidor", 0,
                               25)
     expect_refused_end(program, person, box)
+    # At most 10 redirects per request, each sent once more at the most when Qt
+    # finds its connection closed.
     count = sum(1 for r in service.seen() if r[2].startswith("/status"))
-    if count > 120:
+    if count > 2 * 2 * 11:
         raise Failure("the redirects were followed %d times" % count)
 
 
@@ -299,28 +304,5 @@ SCENARIOS = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bin-dir", required=True, help="folder with the three programs")
-    parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    parser.add_argument("--verbose", action="store_true")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    args = parser.parse_args()
-    print("== %s" % args.scenario, flush=True)
-    started = time.monotonic()
-    try:
-        with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose) as driver:
-            SCENARIOS[args.scenario](driver)
-    except Skip as reason:
-        print("SKIP %s: %s" % (args.scenario, reason))
-        return qvdrive.SKIP
-    except Failure as error:
-        print("FAIL %s: %s" % (args.scenario, error))
-        return 1
-    print("ok %s (%.1f s)" % (args.scenario, time.monotonic() - started), flush=True)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(qvdrive.run_scenario(SCENARIOS, __doc__))

@@ -830,3 +830,30 @@ class Person:
         if not lines:
             raise Failure("the save confirmation holds no text")
         return lines[-1], before, after, lines
+
+
+def run_scenario(scenarios, description):
+    """The command line of a driver script that runs one scenario of `scenarios`
+    ({name: function(driver)}): exit status 0 when it passed, SKIP when this
+    machine cannot run it, 1 otherwise."""
+    import argparse
+    parser = argparse.ArgumentParser(description=description,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin-dir", required=True, help="folder with the three programs")
+    parser.add_argument("--keep", action="store_true", help="keep the work folder")
+    parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("scenario", choices=sorted(scenarios))
+    args = parser.parse_args()
+    print("== %s" % args.scenario, flush=True)
+    started = time.monotonic()
+    try:
+        with Driver(args.bin_dir, keep=args.keep, verbose=args.verbose) as driver:
+            scenarios[args.scenario](driver)
+    except Skip as reason:
+        print("SKIP %s: %s" % (args.scenario, reason))
+        return SKIP
+    except Failure as error:
+        print("FAIL %s: %s" % (args.scenario, error))
+        return 1
+    print("ok %s (%.1f s)" % (args.scenario, time.monotonic() - started), flush=True)
+    return 0

@@ -9,7 +9,6 @@ Exit status 0 when the scenario passed, 77 when this machine cannot run it, 1
 otherwise.
 """
 
-import argparse
 import glob
 import os
 import signal
@@ -20,7 +19,7 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import qvdrive  # noqa: E402
-from qvdrive import Failure, Person, Skip, wait_until  # noqa: E402
+from qvdrive import Failure, Person, wait_until  # noqa: E402
 
 # 72-byte lines, numbered, so that any prefix of the log is easy to check.
 FLOOD = b"".join(b"[%08d] pmgr: rail vdd_cpu 0.%03d V, pll locked, irq %05d ok\n"
@@ -111,28 +110,5 @@ def scenario_faults_panel(driver):
 SCENARIOS = {"journal-kill": scenario_journal_kill, "faults-panel": scenario_faults_panel}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--bin-dir", required=True, help="folder with the three programs")
-    parser.add_argument("--keep", action="store_true", help="keep the work folder")
-    parser.add_argument("--verbose", action="store_true")
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    args = parser.parse_args()
-    print("== %s" % args.scenario, flush=True)
-    started = time.monotonic()
-    try:
-        with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose) as driver:
-            SCENARIOS[args.scenario](driver)
-    except Skip as reason:
-        print("SKIP %s: %s" % (args.scenario, reason))
-        return qvdrive.SKIP
-    except Failure as error:
-        print("FAIL %s: %s" % (args.scenario, error))
-        return 1
-    print("ok %s (%.1f s)" % (args.scenario, time.monotonic() - started), flush=True)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(qvdrive.run_scenario(SCENARIOS, __doc__))

@@ -98,6 +98,20 @@ TEST(HttpClientHeaders, NoCookiesAndNoHeadersOfOurOwnOnGet)
     }
 }
 
+TEST(HttpClientRedirects, ALoopEndsAfterTenRedirectsAsAFailure)
+{
+    test::RawHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.response =
+        "HTTP/1.1 302 Found\r\nLocation: /status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QtHttpClient http(5000);
+    HttpRequest request;
+    request.url = QUrl(server.baseUrl() + QStringLiteral("/status"));
+    const HttpResult result = test::fetchNow(http, request);
+    EXPECT_FALSE(result.isAnswered());
+    EXPECT_EQ(server.requestHeads.size(), QtHttpClient::kMaxRedirects + 1);
+}
+
 // What the reference service's directives and a closed port do to a request.
 struct ServiceCase {
     const char* name;

@@ -68,6 +68,7 @@ QtHttpClient::QtHttpClient(int deadlineMs) : m_deadlineMs(deadlineMs) {}
 QNetworkReply* QtHttpClient::start(const HttpRequest& request)
 {
     QNetworkRequest req(request.url);
+    req.setMaximumRedirectsAllowed(kMaxRedirects);
     // Every request stands alone: nothing is carried from one answer to the next.
     req.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

@@ -15,6 +15,8 @@ public:
     // Answers are short tagged texts; anything far bigger is not one of ours and
     // is cut off (a failed request) rather than held in memory.
     static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
+    // Our service has no reason to send a request far; a loop ends here.
+    static constexpr int kMaxRedirects = 10;
 
     explicit QtHttpClient(int deadlineMs = kDeadlineMs);
 
