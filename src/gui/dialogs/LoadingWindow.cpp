@@ -12,7 +12,7 @@
 namespace qv {
 
 LoadingWindow::LoadingWindow(const QString& text, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+    : QFrame(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("LoadingWindow"));
@@ -24,6 +24,8 @@ LoadingWindow::LoadingWindow(const QString& text, QWidget* parent)
     colours.setColor(QPalette::Window, Qt::white);
     colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
+    // A thin edge, so the white window stands out on a white desktop too.
+    setFrameShape(QFrame::Box);
 
     auto* logo = new QLabel(this);
     logo->setObjectName(QStringLiteral("LoadingLogo"));
@@ -53,7 +55,7 @@ bool LoadingWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched != this && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->isWindow() && isVisible())
         hide();
-    return QWidget::eventFilter(watched, event);
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace qv

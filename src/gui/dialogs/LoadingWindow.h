@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 class QLabel;
 
@@ -10,7 +10,7 @@ namespace qv {
 // logo and "Carregando sistema...", so a slow service is never a silent wait. It
 // steps aside by itself as soon as any other window of the program shows (the
 // first message box, or the main window).
-class LoadingWindow : public QWidget {
+class LoadingWindow : public QFrame {
     Q_OBJECT
 public:
     explicit LoadingWindow(const QString& text, QWidget* parent = nullptr);
