@@ -13,7 +13,7 @@ namespace qv {
 
 LoadingWindow::LoadingWindow(const QString& text, QWidget* parent)
     : QFrame(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus)
+                         Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("LoadingWindow"));
     setWindowTitle(programTitle());
