@@ -38,8 +38,7 @@ HttpResult resultOf(QNetworkReply* reply, GaveUp gaveUp, int deadlineMs)
         case GaveUp::TooBig:
             return HttpResult::failed(QStringLiteral("the answer is larger than %1 bytes")
                                           .arg(QtHttpClient::kMaxAnswerBytes));
-        case GaveUp::Abandoned:
-            return HttpResult::failed(QStringLiteral("abandoned"));
+        case GaveUp::Abandoned:  // nobody is told of an abandoned reply
         case GaveUp::No:
             break;
     }
