@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <optional>
 
@@ -50,12 +51,12 @@ TEST(StartupLoadingWindow, ShowsInTheLanguageWhileTheChecksWaitAndGoesForTheMain
         EXPECT_EQ(startup.mainWindow(), nullptr);
 
         // Still there while the status check waits, after the probe passed.
-        ASSERT_TRUE(spinUntil([&] { return p.outside.http.requests.size() == 2; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.outside.http.requests.size() == 2; }, 10000));
         EXPECT_FALSE(startup.isFinished());
         ASSERT_NE(startup.loadingWindow(), nullptr);
         EXPECT_TRUE(startup.loadingWindow()->isVisible());
 
-        ASSERT_TRUE(spinUntil([&] { return startup.isFinished(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return startup.isFinished(); }, 10000));
         EXPECT_EQ(startup.loadingWindow(), nullptr);
         ASSERT_NE(startup.mainWindow(), nullptr);
         EXPECT_TRUE(startup.mainWindow()->isVisible());
@@ -92,7 +93,7 @@ TEST(StartupLoadingWindow, StepsAsideForTheFirstMessageBox)
                      [&](bool mainWindowShown) { shown = mainWindowShown; });
     startup.start();
     ASSERT_TRUE(startup.loadingWindow() && startup.loadingWindow()->isVisible());
-    ASSERT_TRUE(spinUntil([&] { return startup.isFinished(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return startup.isFinished(); }, 10000));
 
     ASSERT_TRUE(loadingVisibleAtBox.has_value()) << "no box was shown";
     EXPECT_FALSE(*loadingVisibleAtBox);
@@ -124,15 +125,15 @@ TEST(StatusStrip, OnlineWhileLinkFetchesSucceedAndClearedWhileTheyFail)
     ASSERT_NE(links, nullptr);
     links->timer().setInterval(10);
 
-    ASSERT_TRUE(spinUntil([&] { return strip->text() == QStringLiteral("Online"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->text() == QStringLiteral("Online"); }, 10000));
     EXPECT_EQ(p.state().link(2), QStringLiteral("https://site.example.test/"));
 
     serviceUp = false;
-    ASSERT_TRUE(spinUntil([&] { return strip->text().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->text().isEmpty(); }, 10000));
     EXPECT_EQ(p.state().link(2), QStringLiteral("https://site.example.test/"));
 
     serviceUp = true;
-    ASSERT_TRUE(spinUntil([&] { return strip->text() == QStringLiteral("Online"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->text() == QStringLiteral("Online"); }, 10000));
 }
 
 }  // namespace

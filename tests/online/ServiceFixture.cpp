@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTest>
 #include <memory>
 
 namespace qv::test {
@@ -167,7 +168,7 @@ std::optional<bool> checkNow(const std::function<void(QObject*, CheckDone)>& che
     std::optional<bool> reported;
     QObject context;
     check(&context, [&reported](bool goOn) { reported = goOn; });
-    spinUntil([&] { return reported.has_value(); }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return reported.has_value(); }, timeoutMs)) return std::nullopt;
     return reported;
 }
 

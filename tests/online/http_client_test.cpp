@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include "ServiceFixture.h"
@@ -189,10 +188,9 @@ TEST(HttpClientAsync, AHungRequestEndsAtItsDeadlineAndOnlyOnce)
         seen = result;
     });
     EXPECT_EQ(calls, 0);  // returns at once
-    test::spinUntil([&] { return calls > 0; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
     // Nothing more arrives afterwards.
-    QDeadlineTimer settle(300);
-    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(300);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(seen.isAnswered());
     EXPECT_TRUE(seen.text().isEmpty());
@@ -276,8 +274,7 @@ TEST(HttpClientAsync, NoCallbackAfterItsContextIsGone)
             EXPECT_EQ(service.requests(1).size(), 1);
         }
     }
-    QDeadlineTimer settle(500);
-    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(500);
     EXPECT_EQ(calls, 0);
 }
 

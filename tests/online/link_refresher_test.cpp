@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -16,14 +15,6 @@ namespace qv {
 namespace {
 
 const QString kGetLinks = QStringLiteral("GET /links?app=qv");
-
-using test::spinUntil;
-
-void spinFor(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 void fillLinks(AppState& state, const QString& prefix)
 {
@@ -48,14 +39,14 @@ TEST(LinkRefresherTimer, FetchesOneAtATimeAndSignalsAfterEach)
     EXPECT_EQ(fake.outside.http.requests.size(), 1);
     EXPECT_TRUE(fake.state().links[2].isEmpty());  // not before the answer is in
 
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 10000));
     EXPECT_FALSE(refresher.fetchInFlight());
     EXPECT_EQ(fake.state().links[2], QStringLiteral("https://two.example/"));
     EXPECT_EQ(fake.outside.http.requests.first().method, QByteArray("GET"));
     EXPECT_TRUE(fake.outside.http.requests.first().contentType.isEmpty());
 
     EXPECT_TRUE(refresher.onRefreshTimer());  // the next one may start
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 10000));
     EXPECT_EQ(fake.outside.http.requests.size(), 2);
 }
 
@@ -87,7 +78,7 @@ TEST(LinkRefresherAnswers, OnlyASuccessfulAnswerReplacesTheList)
         LinkRefresher refresher(fake.program);
         QSignalSpy fetched(&refresher, &LinkRefresher::fetched);
         refresher.onRefreshTimer();
-        ASSERT_TRUE(spinUntil([&] { return fetched.count() == 1; })) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fetched.count() == 1; }, 10000)) << c.name;
         EXPECT_EQ(fetched.at(0).at(0).toBool(), c.succeeded) << c.name;
         EXPECT_EQ(fake.state().links[2], c.entry2) << c.name;
         EXPECT_EQ(fake.state().links[9], c.succeeded ? QString() : QStringLiteral("old 9"))
@@ -129,7 +120,7 @@ TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchKeepsTheLastGoodList)
     QSignalSpy loaded(&refresher, &LinkRefresher::fetched);
     refresher.start();
 
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() >= 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 1; }, 10000));
     EXPECT_EQ(net.state().links[15], QStringLiteral("https://ravelin.example.test/"));
     EXPECT_EQ(net.state().links[3], QStringLiteral(" https://v.example.test/ "));
     EXPECT_EQ(net.state().links[10], QStringLiteral("ten"));
@@ -141,11 +132,12 @@ TEST_F(LinkServiceTest, EachTickRefreshesAndAFailedFetchKeepsTheLastGoodList)
     // The service goes away: the next fetch fails, says so, and the list stays.
     const auto good = net.state().links;
     service.setAnswer(QStringLiteral("links.txt"), "@drop");
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() > 0 && !loaded.last().at(0).toBool(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() > 0 && !loaded.last().at(0).toBool(); },
+                                10000));
     EXPECT_EQ(net.state().links, good);
 
     refresher.timer().stop();
-    spinUntil([&] { return !refresher.fetchInFlight(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refresher.fetchInFlight(); }, 10000));
     const QStringList log = service.requests(static_cast<int>(loaded.count()));
     // At least one request per fetch (a dropped one is sent twice by Qt), all alike.
     EXPECT_GE(log.size(), loaded.count());
@@ -173,25 +165,25 @@ TEST_F(LinkServiceTest, AHungServiceNeitherStallsTheLoopNorPilesUpFetches)
     refresher->start();
 
     // While the first fetch hangs, both timers keep firing and no second fetch starts.
-    ASSERT_TRUE(spinUntil([&] { return ticksWhileWaiting >= 8 && otherTicks >= 20; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticksWhileWaiting >= 8 && otherTicks >= 20; }, 10000));
     EXPECT_TRUE(refresher->fetchInFlight());
     EXPECT_EQ(loaded.count(), 0);
     EXPECT_EQ(service.requests(1), QStringList{kGetLinks});
     EXPECT_EQ(net.state().links[5], QStringLiteral("https://old.example/5"));
 
     // The deadline ends it as a failed fetch, once; the list stays as it was.
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 10000));
     EXPECT_EQ(loaded.at(0).at(0).toBool(), false);
     EXPECT_EQ(net.state().links[5], QStringLiteral("https://old.example/5"));
 
     // The next tick starts the next fetch, which hangs too.
-    ASSERT_TRUE(spinUntil([&] { return service.requests(2, 0).size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requests(2, 0).size() == 2; }, 10000));
     EXPECT_TRUE(refresher->fetchInFlight());
 
     // Gone while a fetch runs: its end touches nothing.
     fillLinks(net.state(), QStringLiteral("kept "));
     refresher.reset();
-    spinFor(2000);
+    QTest::qWait(2000);
     EXPECT_EQ(net.state().links[7], QStringLiteral("kept 7"));
     EXPECT_EQ(service.requests(2, 0).size(), 2);
 }
@@ -209,7 +201,7 @@ TEST_F(LinkServiceTest, LinksFromAHostileListAreNeverOpened)
     LinkRefresher refresher(net.program);
     QSignalSpy loaded(&refresher, &LinkRefresher::fetched);
     refresher.onRefreshTimer();
-    ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 10000));
     ASSERT_EQ(net.state().links[1], QStringLiteral("file:///etc/passwd"));
 
     for (int n = 1; n <= AppState::kLinkCount; ++n) OpenLink(net.program, net.state().link(n));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <memory>
 
 #include "ServiceFixture.h"
@@ -86,7 +87,7 @@ std::optional<QString> serverText(Program& program, int number)
     QObject context;
     LoadServerTexts(program, number, &context,
                     [&](std::optional<QString> text) { reported = std::move(text); });
-    EXPECT_TRUE(test::spinUntil([&] { return reported.has_value(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reported.has_value(); }, 60000));
     return reported.value_or(std::nullopt);
 }
 

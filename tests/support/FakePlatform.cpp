@@ -1,8 +1,8 @@
 #include "support/FakePlatform.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <optional>
 
@@ -95,7 +95,7 @@ std::unique_ptr<MainWindow> startProgram(Program& program, CaptureSession& sessi
 {
     Startup startup(program, session, faults);
     startup.start();
-    spinUntil([&] { return startup.isFinished(); }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return startup.isFinished(); }, timeoutMs)) return nullptr;
     return startup.takeMainWindow();
 }
 
@@ -104,17 +104,9 @@ HttpResult fetchNow(HttpClient& http, const HttpRequest& request, int timeoutMs)
     std::optional<HttpResult> result;
     QObject context;
     http.send(request, &context, [&result](const HttpResult& r) { result = r; });
-    if (!spinUntil([&] { return result.has_value(); }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, timeoutMs))
         return HttpResult::failed(QStringLiteral("the test gave up waiting"));
     return *result;
-}
-
-bool spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 FakePlatform::FakePlatform() = default;

@@ -177,8 +177,6 @@ struct FakeProgram {
 std::unique_ptr<MainWindow> startProgram(Program& program, CaptureSession& session,
                                          FaultDatabaseStore* faults = nullptr,
                                          int timeoutMs = 60000);
-// Turns the event loop until `done` holds or `timeoutMs` passed; returns `done()`.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Sends one request and turns the event loop until it ends; a request that has not
 // ended after `timeoutMs` gives a result whose error says so.
 HttpResult fetchNow(HttpClient& http, const HttpRequest& request, int timeoutMs = 60000);
