@@ -3,12 +3,11 @@
 #include <QTextCursor>
 
 #include "capture/ConsoleText.h"
-#include "console/ConsoleView.h"
 
 namespace qv {
 
 PlainConsoleView::PlainConsoleView(const ConsoleText& model, QWidget* parent)
-    : QPlainTextEdit(parent)
+    : QPlainTextEdit(parent), m_model(model)
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -18,14 +17,19 @@ PlainConsoleView::PlainConsoleView(const ConsoleText& model, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(&model, &ConsoleText::textReplaced, this, &PlainConsoleView::showWhole);
     connect(&model, &ConsoleText::textAppended, this, &PlainConsoleView::showAppended);
-    showWhole(model.text());
+    showWhole();
 }
 
-void PlainConsoleView::showWhole(const QString& text) { setPlainText(consoleDisplayText(text)); }
-
-void PlainConsoleView::showAppended(const QString& chunk)
+void PlainConsoleView::showWhole()
 {
-    const QString shown = consoleDisplayText(chunk);
+    m_shown = m_model.store().shownSize();
+    setPlainText(m_model.store().shownText(0, m_shown));
+}
+
+void PlainConsoleView::showAppended()
+{
+    const QString shown = m_model.store().shownText(m_shown, m_model.store().shownSize());
+    m_shown = m_model.store().shownSize();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     if (!shown.isEmpty()) cursor.insertText(shown);

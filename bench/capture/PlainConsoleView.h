@@ -16,8 +16,11 @@ public:
     explicit PlainConsoleView(const ConsoleText& model, QWidget* parent = nullptr);
 
 private:
-    void showWhole(const QString& text);
-    void showAppended(const QString& chunk);
+    void showWhole();
+    void showAppended();
+
+    const ConsoleText& m_model;
+    qint64 m_shown = 0;
 };
 
 }  // namespace qv

@@ -53,7 +53,7 @@ void BM_ConsoleAppend(benchmark::State& state)
     qv::ConsoleText& model = ourConsole();
     for (auto _ : state) model.append(chunk());
     state.SetBytesProcessed(state.iterations() * chunk().size());
-    state.counters["console_MB"] = double(model.text().size()) / (1024 * 1024);
+    state.counters["console_MB"] = double(model.store().shownSize()) / (1024 * 1024);
 }
 BENCHMARK(BM_ConsoleAppend)->Unit(benchmark::kMicrosecond);
 
@@ -66,7 +66,7 @@ void BM_ConsoleAppendAndDraw(benchmark::State& state)
         QApplication::processEvents();
     }
     state.SetBytesProcessed(state.iterations() * chunk().size());
-    state.counters["console_MB"] = double(model.text().size()) / (1024 * 1024);
+    state.counters["console_MB"] = double(model.store().shownSize()) / (1024 * 1024);
 }
 BENCHMARK(BM_ConsoleAppendAndDraw)->Unit(benchmark::kMicrosecond);
 

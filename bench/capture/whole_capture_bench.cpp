@@ -232,7 +232,7 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
         // A stretch of steady 115200-baud traffic, after the first second of it.
         waitUntil(firstByteMs + 1000);
         const double cpuFrom = cpuSeconds();
-        const qint64 sizeFrom = model.size();
+        const qint64 sizeFrom = model.store().shownBytes();
         QElapsedTimer stretch;
         stretch.start();
         while (stretch.elapsed() < slowSeconds * 1000)
@@ -240,14 +240,14 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
         const double cpu = cpuSeconds() - cpuFrom;
         const double wall = stretch.elapsed() / 1000.0;
         std::printf("RESULT cpu_percent=%.3f received_bytes_per_s=%.0f\n", 100.0 * cpu / wall,
-                    double(model.size() - sizeFrom) / wall);
+                    double(model.store().shownBytes() - sizeFrom) / wall);
         window.connection()->toggleConnection();
         device.process.kill();
         device.process.waitForFinished(5000);
         return 0;
     }
 
-    const qint64 expectedSize = log.size();  // an ASCII log shows one character a byte
+    const qint64 expectedSize = log.size();
     qint64 lastAppendMs = 0;
     QObject::connect(&model, &qv::ConsoleText::textAppended,
                      [&lastAppendMs, &clock] { lastAppendMs = clock.elapsed(); });
@@ -259,7 +259,8 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
     bool flowingAtLastBeat = false;
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        const bool flowing = now / 1000000 >= firstByteMs && model.size() < expectedSize;
+        const bool flowing =
+            now / 1000000 >= firstByteMs && model.store().shownBytes() < expectedSize;
         // A gap counts when data was flowing at either of its ends.
         if (flowing || flowingAtLastBeat) longestGapNs = std::max(longestGapNs, now - lastBeatNs);
         flowingAtLastBeat = flowing;
@@ -271,7 +272,7 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
     const double cpuBefore = cpuSeconds();
 
     qint64 quietSinceMs = -1;
-    while (model.size() < expectedSize && clock.elapsed() < 600000) {
+    while (model.store().shownBytes() < expectedSize && clock.elapsed() < 600000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The device hung up and nothing more comes: stop waiting.
         if (!window.connection()->isConnected()) {
@@ -285,22 +286,17 @@ int runOnce(const QString& kind, const QString& mode, const QString& file, int s
     heartbeat.stop();
     const long peak = peakRssKb();
 
-    // Bytes lost: the console's exact text against the log, window by window.
+    // Bytes lost: the capture's bytes against the log, window by window.
     qint64 matching = 0;
     {
-        const qv::ConsoleStore& store = model.store();
+        const qv::CaptureLog& held = session.log();
         const qint64 window = qint64(1) << 20;
-        qint64 exactAt = 0;
         bool same = true;
         for (qint64 at = 0; at < log.size() && same; at += window) {
-            const QString expected = QString::fromLatin1(log.mid(at, window));
-            same = store.mid(exactAt, expected.size()) == expected;
-            if (same) {
-                matching += std::min<qint64>(window, log.size() - at);
-                exactAt += expected.size();
-            }
+            same = held.bytes(at, window) == log.mid(at, window);
+            if (same) matching += std::min<qint64>(window, log.size() - at);
         }
-        if (same && store.size() != expectedSize) matching = -1;  // more than was sent
+        if (same && held.byteCount() != expectedSize) matching = -1;  // more than was sent
     }
     const qint64 lost = matching < 0 ? -1 : log.size() - matching;
     const double seconds = (lastAppendMs - firstByteMs) / 1000.0;

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "SampleBootLog.h"
@@ -112,9 +111,10 @@ void feedWhole(benchmark::State& state, const FaultDatabase& rules, const QStrin
     std::size_t events = 0;
     for (auto _ : state) {
         feed.reset();
-        for (qsizetype at = 0; at < log.text.size(); at += kChunkChars)
-            feed.feed(QStringView(log.text).mid(at, kChunkChars));
+        for (qsizetype at = 0; at < log.bytes.size(); at += kChunkChars)
+            feed.feed(log.bytes.mid(at, kChunkChars));
         feed.flush();
+        feed.finishNow();
         events = feed.events().size();
     }
     state.SetBytesProcessed(state.iterations() * log.bytes.size());
@@ -145,26 +145,6 @@ BENCHMARK(BM_FeedStarterRules)->Unit(benchmark::kMillisecond)->UseRealTime();
 // No rules: the cost of cutting the text into lines alone.
 void BM_FeedNoRules(benchmark::State& state) { feedWhole(state, FaultDatabase(), QString()); }
 BENCHMARK(BM_FeedNoRules)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// Decoding the device's bytes (as the capture does) and then the feed with 500 rules.
-void BM_DecodeAndFeed500Rules(benchmark::State& state)
-{
-    const Log& log = bootLog();
-    FaultLineFeed feed;
-    feed.setDatabase(database(), QString());
-    for (auto _ : state) {
-        feed.reset();
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        for (qsizetype at = 0; at < log.bytes.size(); at += kChunkChars) {
-            const QString chunk = decoder.decode(QByteArrayView(
-                log.bytes.constData() + at, std::min(kChunkChars, log.bytes.size() - at)));
-            feed.feed(chunk);
-        }
-        feed.flush();
-    }
-    state.SetBytesProcessed(state.iterations() * log.bytes.size());
-}
-BENCHMARK(BM_DecodeAndFeed500Rules)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // For comparison: every rule checked on its own on every line (a slice of the log).
 void BM_RuleByRule500Rules(benchmark::State& state)

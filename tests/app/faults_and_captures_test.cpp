@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "capture/ConsoleText.h"
 #include "capture/Journal.h"
 #include "capture/LogFile.h"
 #include "console/ConsoleView.h"
@@ -78,6 +79,7 @@ TEST(FaultChecks, EventsShowAsLinesArriveAndFollowTheChosenModel)
     EXPECT_TRUE(b.panelEvents().isEmpty());
     b.receive("B\nSMC PANIC - ASSERT\n");
     b.p.session.disconnectLine();
+    b.window->faultFeed()->finishNow();
     // No model chosen: every rule.
     EXPECT_EQ(b.panelEvents(),
               (QStringList{
@@ -105,6 +107,7 @@ TEST(FaultChecks, ClickingAnEventShowsItsLineAndCopyGivesTheReport)
     QByteArray log;
     for (int i = 0; i < 300; ++i) log += "driver " + QByteArray::number(i) + " ok\n";
     b.receive(log + "AOP PANIC: sensor hub\n" + log);
+    b.window->faultFeed()->finishNow();
     FaultsPanel* panel = b.window->console()->faultsPanel();
     QTreeWidget* list = panel->events();
     ASSERT_EQ(list->topLevelItemCount(), 1);
@@ -122,6 +125,33 @@ TEST(FaultChecks, ClickingAnEventShowsItsLineAndCopyGivesTheReport)
     EXPECT_TRUE(report.contains(QStringLiteral("Quillon Database 2026-12-12")));
     // Saving stays as it was: the log holds the log only.
     EXPECT_EQ(LineEndRule::fileBytes(b.p.session.log().bytes()).count("AOP PANIC"), 1);
+}
+
+// Whatever a device ends its lines with, the mark and "click an event to see its
+// line" point at the console line that holds the event's text.
+TEST(FaultChecks, MarksAndJumpsFindTheirLinesWithEveryDevicesLineEnd)
+{
+    for (const char* end : {"\n", "\r\n", "\r", "\r\r\n", "\n\r"}) {
+        SCOPED_TRACE(QByteArray(end).toPercentEncoding().toStdString());
+        Bench b;
+        b.start();
+        b.p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
+        QByteArray log;
+        for (int i = 0; i < 120; ++i) log += "driver " + QByteArray::number(i) + " ok" + end;
+        b.receive(log + "AOP PANIC: sensor hub" + end + log + "SMC PANIC - ASSERT" + end);
+        b.window->faultFeed()->finishNow();
+        ConsoleView* view = b.window->console()->view();
+        const ConsoleStore& store = view->model().store();
+        EXPECT_EQ(view->markedLines(), (QSet<qint64>{120, 241}));
+        EXPECT_EQ(store.lineText(120), QStringLiteral("AOP PANIC: sensor hub"));
+        EXPECT_EQ(store.lineText(241), QStringLiteral("SMC PANIC - ASSERT"));
+        QTreeWidget* list = b.window->console()->faultsPanel()->events();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        view->scrollToLine(0);
+        emit list->itemClicked(list->topLevelItem(0), 0);
+        EXPECT_LE(view->firstVisibleLine(), 120);
+        EXPECT_GT(view->firstVisibleLine() + view->visibleLineCount(), 120);
+    }
 }
 
 TEST(RecentCaptures, AreListedNewestFirstOpenedExactlyAndSavedUnderTheirOwnTime)

@@ -1,5 +1,5 @@
-// The console's model keeps the exact text; its view draws line ends the same
-// way wherever the chunks were cut.
+// The console's model keeps the exact text; its view draws every kind of line
+// end as one break, wherever the chunks were cut.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -18,7 +18,7 @@ QString shownAfter(const QStringList& chunks)
     return view.toPlainText();
 }
 
-TEST(ConsoleView, DrawsOneBreakPerLineEndAndNoneForALoneCr)
+TEST(ConsoleView, DrawsOneBreakPerLineEnd)
 {
     const struct {
         const char* name;
@@ -27,7 +27,11 @@ TEST(ConsoleView, DrawsOneBreakPerLineEndAndNoneForALoneCr)
     } cases[] = {
         {"CR LF", {QStringLiteral("a\r\nb")}, QStringLiteral("a\nb")},
         {"CR CR LF", {QStringLiteral("a\r\r\nb")}, QStringLiteral("a\nb")},
-        {"lone CR", {QStringLiteral("a\rb")}, QStringLiteral("ab")},
+        {"lone CR", {QStringLiteral("a\rb")}, QStringLiteral("a\nb")},
+        {"LF CR", {QStringLiteral("a\n\rb")}, QStringLiteral("a\nb")},
+        {"LF ends a chunk, CR starts the next",
+         {QStringLiteral("a\n"), QStringLiteral("\rb")},
+         QStringLiteral("a\nb")},
         {"lone LF", {QStringLiteral("a\nb")}, QStringLiteral("a\nb")},
         {"CR ends a chunk, LF starts the next",
          {QStringLiteral("a\r"), QStringLiteral("\nb")},
@@ -65,7 +69,7 @@ TEST(ConsoleView, FollowsAReplacedTextAndKeepsTheCaretAtTheEndAfterAppends)
     EXPECT_EQ(view.toPlainText(), QString());
 }
 
-TEST(ConsoleText, KeepsTheExactTextAndReportsOnlyTheNewChunk)
+TEST(ConsoleText, KeepsTheExactTextAndReportsOnlyWhatIsNew)
 {
     ConsoleText model;
     QSignalSpy appended(&model, &ConsoleText::textAppended);
@@ -73,8 +77,8 @@ TEST(ConsoleText, KeepsTheExactTextAndReportsOnlyTheNewChunk)
     model.append(QStringLiteral("\r\n"));
     model.append(QString());  // nothing to report
     EXPECT_EQ(model.text(), QStringLiteral("a\r\r\n"));
-    ASSERT_EQ(appended.count(), 1);
-    EXPECT_EQ(appended.at(0).at(0).toString(), QStringLiteral("\r\n"));
+    EXPECT_EQ(model.store().lineCount(), 2);
+    EXPECT_EQ(appended.count(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "capture/ConsoleText.h"
@@ -34,13 +35,13 @@ struct ViewRig {
         for (const auto& [key, modifiers] : presses) QTest::keyClick(&view, key, modifiers);
     }
     static QString clipboard() { return QGuiApplication::clipboard()->text(); }
-    // The exact text of a shown range as the model holds it, CRs taken out:
-    // what a copy of that range must give.
+    // The model's text with every line end made one LF, the range cut from
+    // that: what a copy of the range must give.
     QString modelTextWithoutCr(qint64 from, qint64 to) const
     {
-        const qint64 exactFrom = store().exactPosition(from);
-        QString exact = store().mid(exactFrom, store().exactPosition(to) - exactFrom);
-        return exact.remove(QLatin1Char('\r'));
+        static const QRegularExpression lineEnd(QStringLiteral("\\r+\\n|\\n\\r*|\\r+"));
+        QString text = model.text();
+        return text.replace(lineEnd, QStringLiteral("\n")).mid(from, to - from);
     }
 
     ConsoleText model;

@@ -13,7 +13,7 @@ namespace {
 
 // Shown: "first line\nsecond line\nthird" (0..29): line breaks at 10 and 22.
 const QStringList kChunks = {QStringLiteral("first line\r"), QStringLiteral("\r\nsecond "),
-                             QStringLiteral("line\r\r\nth"), QStringLiteral("i\rrd")};
+                             QStringLiteral("line\r\r\nth"), QStringLiteral("ird")};
 
 struct Reader {
     explicit Reader(ConsoleView& view) : iface(QAccessible::queryAccessibleInterface(&view))

@@ -33,7 +33,7 @@ void settleConsoleOf(LinkRig& rig)
     qint64 size = -1;
     for (int still = 0, turns = 0; still < 3 && turns < 10000; ++turns) {
         QCoreApplication::processEvents();
-        const qint64 now = rig.p.session.log().text().size();
+        const qint64 now = rig.p.session.log().text().store().shownBytes();
         still = now == size ? still + 1 : 0;
         size = now;
     }

@@ -1,38 +1,53 @@
-// The console's store: the exact text in Latin-1 or UTF-16 blocks, and the
-// line index that the view and the accessibility interface read it through.
+// The console's store: lines and shown text derived from the device's bytes
+// through the line index, whatever the blocks' size and wherever reads were cut.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "capture/ConsoleStore.h"
+#include "capture/DeviceTextDecoder.h"
 
 namespace qv {
 namespace {
 
-// What the store must agree with: the exact text, and the shown text built the
-// obvious way (CRs dropped, LF breaks lines).
-struct Reference {
-    QString exact;
-    QString shown() const
+// The lines a reader must see in `bytes`: the streaming decoder's text split at
+// every line end form (CR... LF, LF CR..., LF, CR...).
+QStringList referenceLines(const QByteArray& bytes)
+{
+    DeviceTextDecoder decoder;
+    QString text = decoder.decode(bytes);
+    decoder.finish(text);
+    static const QRegularExpression lineEnd(QStringLiteral("\\r+\\n|\\n\\r*|\\r+"));
+    return text.split(lineEnd);
+}
+
+// Bytes kept the way a capture keeps them: blocks of `blockBytes`.
+struct Blocks {
+    explicit Blocks(qint64 size) : blockBytes(size) { store.setBlocks(&blocks, blockBytes); }
+    void append(const QByteArray& more)
     {
-        QString s = exact;
-        s.remove(QLatin1Char('\r'));
-        return s;
+        for (const char b : more) {
+            if (blocks.isEmpty() || blocks.last().size() == blockBytes) blocks.append(QByteArray());
+            blocks.last().append(b);
+        }
+        total += more.size();
+        store.showUpTo(total, false);
     }
-    QStringList lines() const { return shown().split(QLatin1Char('\n')); }
+    qint64 blockBytes;
+    qint64 total = 0;
+    QList<QByteArray> blocks;
+    ConsoleStore store;
 };
 
-// Every fact the store gives about `ref.exact`, checked against the reference.
-void expectSame(const ConsoleStore& store, const Reference& ref, const std::string& where)
+// Every fact the store gives, checked against the reference lines.
+void expectLines(const ConsoleStore& store, const QStringList& lines, const std::string& where)
 {
     SCOPED_TRACE(where);
-    const QString shown = ref.shown();
-    const QStringList lines = ref.lines();
-    ASSERT_EQ(store.size(), ref.exact.size());
-    EXPECT_EQ(store.text(), ref.exact);
+    const QString shown = lines.join(QLatin1Char('\n'));
+    ASSERT_EQ(store.lineCount(), lines.size());
     ASSERT_EQ(store.shownSize(), shown.size());
     EXPECT_EQ(store.shownText(0, store.shownSize()), shown);
-    ASSERT_EQ(store.lineCount(), lines.size());
     qint64 start = 0;
     for (qint64 line = 0; line < store.lineCount(); ++line) {
         const QString& expected = lines.at(line);
@@ -44,114 +59,117 @@ void expectSame(const ConsoleStore& store, const Reference& ref, const std::stri
             EXPECT_EQ(store.lineAt(start + column), line) << "line " << line << " col " << column;
         start += expected.size() + 1;
     }
-    for (qint64 from = 0; from <= shown.size(); ++from) {
+    for (qint64 from = 0; from <= shown.size(); ++from)
         EXPECT_EQ(store.shownText(from, shown.size()), shown.mid(from)) << "from " << from;
-        if (from < shown.size()) {
-            // The exact position of a shown character holds that character.
-            const qint64 at = store.exactPosition(from);
-            EXPECT_EQ(ref.exact.at(at), shown.at(from)) << "shown " << from;
+}
+
+// The devices' line ends: every one gives the same console lines. (A run of CRs
+// is one break, so a device that ends lines with CR alone shows no empty line.)
+TEST(ConsoleStore, EveryDevicesLineEndGivesTheSameLines)
+{
+    for (const char* end : {"\n", "\r\n", "\r", "\r\r\n", "\n\r"}) {
+        const QByteArray e(end);
+        QStringList lines = {QStringLiteral("boot"), QStringLiteral("SMC PANIC"), QString(),
+                             QStringLiteral("halt"), QString()};
+        if (e == "\r") lines.removeAt(2);
+        const QByteArray bytes = "boot" + e + "SMC PANIC" + e + e + "halt" + e;
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            Blocks b(3);
+            b.append(bytes.left(cut));
+            b.append(bytes.mid(cut));
+            expectLines(b.store, lines,
+                        QByteArray(end).toPercentEncoding().toStdString() + " cut at " +
+                            std::to_string(cut));
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }
 
-TEST(ConsoleStore, LinesAndShownTextDoNotDependOnWhereAppendsAreCut)
+TEST(ConsoleStore, LinesAndShownTextDoNotDependOnBlocksOrCuts)
 {
     const struct {
         const char* name;
-        QString text;
+        QByteArray bytes;
     } cases[] = {
-        {"CR CR LF as the receive loop leaves a CR LF device",
-         QStringLiteral("boot\r\r\nrom ok\r\r\n")},
-        {"LF alone and CR LF", QStringLiteral("a\nb\r\nc")},
-        {"lone CRs show nothing", QStringLiteral("50%\r60%\r\r70%\r\n")},
-        {"empty lines and a CR run before LF", QStringLiteral("\r\n\r\r\r\n\nx\r")},
-        {"text above Latin-1 between breaks",
-         QStringLiteral("temp 41.5\u00b0C\r\n\u20ac 3\r\r\n\U0001F600\n")},
-        {"control characters are kept", QString::fromLatin1("a\0b\x07\r\r\n\x1b[0m", 11)},
+        {"mixed line ends", "a\nb\r\nc\rd\r\r\ne\n\rf\n\n\r\ng"},
+        {"progress with lone CRs", "50%\r60%\r\r70%\r\n"},
+        {"empty lines and CR runs", "\r\n\r\r\r\n\nx\r"},
+        {"UTF-8 between breaks",
+         "temp 41.5\xc2\xb0"
+         "C\r\n\xe2\x82\xac 3\r\r\n\xf0\x9f\x98\x80\n"},
+        {"invalid bytes and a cut sequence", "a\xe2\x82\nb\xff\xc3(\r\nz\xe2\x82"},
+        {"control characters", QByteArray("a\0b\x07\r\r\n\x1b[0m", 11)},
     };
     for (const auto& c : cases) {
-        const QString& text = c.text;
-        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
-            for (qsizetype second = cut; second <= text.size(); ++second) {
-                ConsoleStore store;
-                store.append(QStringView(text).left(cut));
-                store.append(QStringView(text).mid(cut, second - cut));
-                store.append(QStringView(text).mid(second));
-                expectSame(store, Reference{text},
-                           std::string(c.name) + " cut at " + std::to_string(cut) + " and " +
-                               std::to_string(second));
+        for (const qint64 blockBytes : {qint64(1), qint64(2), qint64(5), qint64(1) << 20}) {
+            for (qsizetype cut = 0; cut <= c.bytes.size(); ++cut) {
+                Blocks b(blockBytes);
+                b.append(c.bytes.left(cut));
+                b.append(c.bytes.mid(cut));
+                b.store.showUpTo(b.total, true);
+                expectLines(b.store, referenceLines(c.bytes),
+                            std::string(c.name) + " in blocks of " + std::to_string(blockBytes) +
+                                " cut at " + std::to_string(cut));
                 if (::testing::Test::HasFailure()) return;
             }
         }
     }
 }
 
-TEST(ConsoleStore, BlocksHoldLatin1AndWiderTextExactlyAcrossTheirEdges)
+TEST(ConsoleStore, ACharacterCutAtTheEndWaitsUntilItIsCompleteOrTheEnd)
 {
-    constexpr qint64 kBlock = ConsoleStore::kBlockUnits;
-    // Characters that Latin-1 cannot hold, on and around block edges; a
-    // surrogate pair split by an edge.
-    QString text;
-    for (int i = 0; text.size() < 3 * kBlock + 500; ++i)
-        text += QStringLiteral("line %1: probe ok\r\r\n").arg(i);
-    text[kBlock - 1] = QChar(0x20ac);
-    text[kBlock] = QChar(0x3b1);
-    text[2 * kBlock - 1] = QChar(0xd83d);
-    text[2 * kBlock] = QChar(0xde00);
-    text[3 * kBlock + 10] = QChar(0xe9);  // Latin-1: its block stays narrow
-
-    for (const qint64 chunk : {qint64(1) << 20, kBlock, kBlock - 1, kBlock + 1, qint64(4093)}) {
-        SCOPED_TRACE(chunk);
-        ConsoleStore store;
-        for (qint64 at = 0; at < text.size(); at += chunk)
-            store.append(QStringView(text).mid(at, chunk));
-        EXPECT_EQ(store.text(), text);
-        for (const qint64 edge : {kBlock, 2 * kBlock, 3 * kBlock}) {
-            EXPECT_EQ(store.mid(edge - 3, 6), text.mid(edge - 3, 6)) << edge;
-            EXPECT_TRUE(store.contains(text.mid(edge - 7, 14))) << edge;
-        }
-        const QString shown = Reference{text}.shown();
-        EXPECT_EQ(store.shownText(kBlock - 100, 2 * kBlock + 100),
-                  shown.mid(kBlock - 100, kBlock + 200));
-        EXPECT_FALSE(store.contains(QStringLiteral("not in the log")));
-    }
-}
-
-TEST(ConsoleStore, FindsTextAcrossItsSearchWindows)
-{
-    // contains() reads in windows of a MB; a needle over a window's edge is found.
-    QString text(3 << 20, QLatin1Char('.'));
-    const QString needle = QStringLiteral("InfoUsoConsole text");
-    for (const qsizetype at : {qsizetype(0), qsizetype(1 << 20) - 5, qsizetype(2 << 20) - 1,
-                               text.size() - needle.size()}) {
-        QString withNeedle = text;
-        withNeedle.replace(at, needle.size(), needle);
-        ConsoleStore store;
-        store.append(withNeedle);
-        EXPECT_TRUE(store.contains(needle)) << at;
-    }
-    ConsoleStore without;
-    without.append(text);
-    EXPECT_FALSE(without.contains(needle));
-    EXPECT_TRUE(without.contains(QString()));
+    Blocks b(4);
+    b.append("temp 41\xc2");
+    EXPECT_EQ(b.store.lineText(0), QStringLiteral("temp 41"));
+    b.append("\xb0");
+    EXPECT_EQ(b.store.lineText(0), QStringLiteral("temp 41\u00b0"));
+    b.append("\xe2");
+    b.store.showUpTo(b.total, true);  // the end: the cut byte shows alone, for good
+    b.append("\x82\xac");
+    EXPECT_EQ(b.store.lineText(0), QStringLiteral("temp 41\u00b0\u00e2\u201a\u00ac"));
+    EXPECT_EQ(b.store.lineShownLength(0), 11);
 }
 
 TEST(ConsoleStore, KnowsItsLongestLineAsLinesComeAndGrow)
 {
-    ConsoleStore store;
-    EXPECT_EQ(store.longestLine(), 0);
-    store.append(QStringLiteral("abc\r\r\nabcdef\r\r\nxyzuvw\r\n"));
-    EXPECT_EQ(store.longestLine(), 1);  // the first of equals; CRs do not count
-    store.append(QStringLiteral("a\r\r\r\r\r\r\r\r\r\rb"));
-    EXPECT_EQ(store.longestLine(), 1);
-    store.append(QStringLiteral("cdefgh"));  // the unfinished last line grows past it
-    EXPECT_EQ(store.longestLine(), 3);
-    store.clear();
-    EXPECT_EQ(store.longestLine(), 0);
-    EXPECT_EQ(store.lineCount(), 1);
-    EXPECT_EQ(store.size(), 0);
-    store.append(QStringLiteral("x\r\ny"));
-    expectSame(store, Reference{QStringLiteral("x\r\ny")}, "after clear");
+    Blocks b(16);
+    EXPECT_EQ(b.store.longestLine(), 0);
+    b.append("abc\r\r\nabcdef\r\nxyzuvw\n");
+    EXPECT_EQ(b.store.longestLine(), 1);  // the first of equals; line ends do not count
+    b.append("a\xc2\xb0");
+    EXPECT_EQ(b.store.longestLine(), 1);
+    b.append("cdefgh");  // the unfinished last line grows past it
+    EXPECT_EQ(b.store.longestLine(), 3);
+    b.store.clear();
+    EXPECT_EQ(b.store.longestLine(), 0);
+    EXPECT_EQ(b.store.lineCount(), 1);
+    EXPECT_EQ(b.store.shownSize(), 0);
+}
+
+TEST(ConsoleStore, ManyLinesAcrossIndexSegments)
+{
+    // More lines than one segment of the index holds, one of them long.
+    Blocks b(1 << 16);
+    QByteArray bytes;
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i) {
+        const QByteArray line = i == 20000 ? QByteArray(100000, 'x') : QByteArray::number(i);
+        bytes += line + "\r\n";
+        lines.append(QString::fromLatin1(line));
+    }
+    lines.append(QString());
+    b.append(bytes);
+    ASSERT_EQ(b.store.lineCount(), lines.size());
+    qint64 start = 0;
+    for (qint64 line = 0; line < b.store.lineCount(); ++line) {
+        ASSERT_EQ(b.store.lineShownStart(line), start) << line;
+        ASSERT_EQ(b.store.lineAt(start), line);
+        ASSERT_EQ(b.store.lineAt(start + lines.at(line).size()), line);
+        start += lines.at(line).size() + 1;
+    }
+    EXPECT_EQ(b.store.lineText(39999), QStringLiteral("39999"));
+    EXPECT_EQ(b.store.lineText(20000, 99998), QStringLiteral("xx"));
+    EXPECT_EQ(b.store.longestLine(), 20000);
 }
 
 }  // namespace

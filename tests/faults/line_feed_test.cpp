@@ -27,6 +27,15 @@ FaultDatabase feedDatabase()
     });
 }
 
+// Feeds `text` as the device's bytes (UTF-8) and waits for the worker's results.
+void feedText(FaultLineFeed& feed, QStringView text)
+{
+    feed.feed(text.toUtf8());
+    feed.finishNow();
+}
+
+QList<QByteArray> held(const QString& text) { return {text.toUtf8()}; }
+
 // What a feed found, as id -> line numbers.
 using Found = std::map<QString, QList<qint64>>;
 
@@ -53,7 +62,7 @@ struct LineEndCase {
 
 class LineEndTest : public ::testing::TestWithParam<LineEndCase> {};
 
-TEST_P(LineEndTest, NumbersLinesWithCrLfAsOneBreak)
+TEST_P(LineEndTest, NumbersLinesAsTheConsoleDoes)
 {
     const LineEndCase& c = GetParam();
     // Whole, in two pieces at every place, and one character at a time: the same result.
@@ -69,7 +78,7 @@ TEST_P(LineEndTest, NumbersLinesWithCrLfAsOneBreak)
     for (size_t cutting = 0; cutting < cuttings.size(); ++cutting) {
         FaultLineFeed feed;
         feed.setDatabase(feedDatabase(), QString());
-        for (const QStringView chunk : cuttings[cutting]) feed.feed(chunk);
+        for (const QStringView chunk : cuttings[cutting]) feedText(feed, chunk);
         EXPECT_EQ(foundBy(feed), c.found) << "cutting " << cutting;
         EXPECT_EQ(feed.lineCount(), c.lineCount) << "cutting " << cutting;
     }
@@ -86,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "a\r\nSMC PANIC\rb\nhalt\r\n\nSMC PANIC\r",
                     {{"smc", {1, 5}}, {"whole-line", {3}}},
                     6},
-        LineEndCase{"empty_lines_count", "\n\r\n\rhalt\n", {{"whole-line", {3}}}, 4},
-        LineEndCase{"lf_cr_is_two_breaks", "x\n\rhalt\n", {{"whole-line", {2}}}, 3},
-        LineEndCase{"cr_cr_lf", "x\r\r\nhalt\r\n", {{"whole-line", {2}}}, 3},
+        LineEndCase{"empty_lines_count", "\n\r\n\rhalt\n", {{"whole-line", {2}}}, 3},
+        LineEndCase{"lf_cr_is_one_break", "x\n\rhalt\n", {{"whole-line", {1}}}, 2},
+        LineEndCase{"cr_cr_lf", "x\r\r\nhalt\r\n", {{"whole-line", {1}}}, 2},
         LineEndCase{"line_end_is_not_part_of_the_line",
                     "halt\r\nhalt\rhalt\n",
                     {{"whole-line", {0, 1, 2}}},
@@ -109,14 +118,14 @@ TEST(FaultLineFeedTest, ALineInPiecesIsMatchedOnceWhole)
     feed.setDatabase(feedDatabase(), QString());
     QSignalSpy changed(&feed, &FaultLineFeed::eventsChanged);
     for (const char* piece : {"[ 1.0] S", "MC PA", "NIC", " and SMC", " PANIC again"}) {
-        feed.feed(QString::fromLatin1(piece));
+        feedText(feed, QString::fromLatin1(piece));
         EXPECT_TRUE(feed.events().empty()) << piece;
     }
     EXPECT_EQ(changed.count(), 0);
-    feed.feed(u"\r");
+    feedText(feed, u"\r");
     EXPECT_EQ(foundBy(feed), (Found{{"smc", {0}}}));
     EXPECT_EQ(changed.count(), 1);
-    feed.feed(u"\n");  // the LF of that CR LF: no new line
+    feedText(feed, u"\n");  // the LF of that CR LF: no new line
     EXPECT_EQ(feed.lineCount(), 1);
     EXPECT_EQ(changed.count(), 1);
 }
@@ -126,11 +135,11 @@ TEST(FaultLineFeedTest, OneSignalPerChunkWithNews)
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QString());
     QSignalSpy changed(&feed, &FaultLineFeed::eventsChanged);
-    feed.feed(u"SMC PANIC\nSMC PANIC\nMissing sensor(s): mic1\n");
+    feedText(feed, u"SMC PANIC\nSMC PANIC\nMissing sensor(s): mic1\n");
     EXPECT_EQ(changed.count(), 1);
-    feed.feed(u"quiet line\nanother\n");
+    feedText(feed, u"quiet line\nanother\n");
     EXPECT_EQ(changed.count(), 1);
-    feed.feed(u"SMC PANIC\n");
+    feedText(feed, u"SMC PANIC\n");
     EXPECT_EQ(changed.count(), 2);
     EXPECT_EQ(feed.eventFor(0)->count, 3);
     EXPECT_EQ(feed.eventFor(0)->lines, (QList<qint64>{0, 1, 5}));
@@ -151,7 +160,7 @@ TEST(FaultLineFeedTest, KeepsCountingBeyondTheLinesItKeeps)
     QString text;
     const int lines = FaultLineFeed::kMaxLinesPerEvent + 5;
     for (int i = 0; i < lines; ++i) text += QStringLiteral("SMC PANIC\n");
-    feed.feed(text);
+    feedText(feed, text);
     EXPECT_EQ(feed.eventFor(0)->count, lines);
     EXPECT_EQ(feed.eventFor(0)->lines.size(), FaultLineFeed::kMaxLinesPerEvent);
     EXPECT_EQ(feed.eventFor(0)->lines.last(), FaultLineFeed::kMaxLinesPerEvent - 1);
@@ -163,17 +172,20 @@ TEST(FaultLineFeedTest, FlushChecksThePendingLineOnce)
 {
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QString());
-    feed.feed(u"boot\nSMC PAN");
+    feedText(feed, u"boot\nSMC PAN");
     feed.flush();
+    feed.finishNow();
     EXPECT_TRUE(feed.events().empty());
-    feed.feed(u"IC");
+    feedText(feed, u"IC");
     feed.flush();
+    feed.finishNow();
     EXPECT_EQ(foundBy(feed), (Found{{"smc", {1}}}));
     feed.flush();
+    feed.finishNow();
     EXPECT_EQ(feed.eventFor(0)->count, 1);
     // The line goes on after the flush: what it raised already is not counted again,
     // what it raises now is.
-    feed.feed(u" Missing sensor(s): mic1\nSMC PANIC\n");
+    feedText(feed, u" Missing sensor(s): mic1\nSMC PANIC\n");
     EXPECT_EQ(foundBy(feed), (Found{{"smc", {1, 2}}, {"mic1", {1}}}));
     EXPECT_EQ(feed.lineCount(), 3);
 }
@@ -182,13 +194,13 @@ TEST(FaultLineFeedTest, ResetForgetsEverything)
 {
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QString());
-    feed.feed(u"SMC PANIC\nhal");
+    feedText(feed, u"SMC PANIC\nhal");
     QSignalSpy changed(&feed, &FaultLineFeed::eventsChanged);
     feed.reset();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(feed.events().empty());
     EXPECT_EQ(feed.lineCount(), 0);
-    feed.feed(u"t\nhalt\n");  // the old pending "hal" is gone
+    feedText(feed, u"t\nhalt\n");  // the old pending "hal" is gone
     EXPECT_EQ(foundBy(feed), (Found{{"whole-line", {1}}}));
 }
 
@@ -210,37 +222,44 @@ TEST(FaultLineFeedTest, RecheckForAnotherModelReplacesTheResults)
     };
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QStringLiteral("6"));
-    feed.feed(kHeld);
+    feedText(feed, kHeld);
     for (const auto& c : cases) {
-        feed.recheckFor(QLatin1String(c.model), kHeld);
+        feed.recheckFor(QLatin1String(c.model), held(kHeld));
         feed.finishNow();
         EXPECT_EQ(feed.model(), QLatin1String(c.model));
         EXPECT_EQ(foundBy(feed), c.found) << c.model;
         EXPECT_EQ(feed.lineCount(), 4) << c.model;
         // The pending "hal" is still pending: its end comes with the next chunk.
-        feed.feed(u"t\n");
+        feedText(feed, u"t\n");
         EXPECT_EQ(foundBy(feed)[QStringLiteral("whole-line")], QList<qint64>{4}) << c.model;
     }
 }
 
-TEST(FaultLineFeedTest, RecheckRunsFromTheEventLoopAndTextFedMeanwhileWaits)
+TEST(FaultLineFeedTest, RecheckRunsOffThisThreadAndBytesFedMeanwhileFollowIt)
 {
-    // Enough text for several slices.
-    QString held;
-    const QString filler = QStringLiteral("[ 12.345678] halv,driver: probe ok, irq 42\r\n");
-    while (held.size() < 3 * FaultLineFeed::kSliceChars) held += filler;
-    const qint64 fillerLines = held.count(QLatin1Char('\n'));
-    held += QStringLiteral("SMC PA");
+    // Several blocks, as a capture holds them.
+    QList<QByteArray> blocks;
+    const QByteArray filler = "[ 12.345678] halv,driver: probe ok, irq 42\r\n";
+    qint64 fillerLines = 0;
+    for (int b = 0; b < 3; ++b) {
+        QByteArray block;
+        while (block.size() < (1 << 20)) {
+            block += filler;
+            ++fillerLines;
+        }
+        blocks.append(block);
+    }
+    blocks.last() += "SMC PA";
 
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QString());
     QSignalSpy busy(&feed, &FaultLineFeed::busyChanged);
-    feed.recheck(held);
+    feed.recheck(blocks);
     ASSERT_TRUE(feed.isBusy());
     ASSERT_EQ(busy.count(), 1);
     EXPECT_TRUE(busy.at(0).at(0).toBool());
-    EXPECT_EQ(feed.lineCount(), 0);  // nothing read before the event loop runs
-    feed.feed(u"NIC\nhalt\n");       // arrives meanwhile: read after the held text
+    EXPECT_EQ(feed.lineCount(), 0);  // results come back through the event loop
+    feed.feed("NIC\nhalt\n");        // arrives meanwhile: read after the held bytes
     ASSERT_TRUE(busy.wait(20000));
     EXPECT_FALSE(feed.isBusy());
     EXPECT_FALSE(busy.last().at(0).toBool());
@@ -253,13 +272,13 @@ TEST(FaultLineFeedTest, ANewRecheckOrResetDropsTheRunningOne)
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QString());
     QSignalSpy busy(&feed, &FaultLineFeed::busyChanged);
-    feed.recheck(QStringLiteral("SMC PANIC\nSMC PANIC\n"));
-    feed.recheck(QStringLiteral("halt\n"));
+    feed.recheck(held(QStringLiteral("SMC PANIC\nSMC PANIC\n")));
+    feed.recheck(held(QStringLiteral("halt\n")));
     feed.finishNow();
     EXPECT_EQ(foundBy(feed), (Found{{"whole-line", {0}}}));
     EXPECT_EQ(busy.count(), 2);  // busy once, then idle once
 
-    feed.recheck(QStringLiteral("SMC PANIC\n"));
+    feed.recheck(held(QStringLiteral("SMC PANIC\n")));
     feed.reset();
     EXPECT_FALSE(feed.isBusy());
     EXPECT_EQ(busy.count(), 4);
@@ -272,7 +291,7 @@ TEST(FaultLineFeedTest, AnotherDatabaseDropsTheEventsOfTheOldOne)
 {
     FaultLineFeed feed;
     feed.setDatabase(feedDatabase(), QString());
-    feed.feed(u"SMC PANIC\nAOP PANIC\n");
+    feedText(feed, u"SMC PANIC\nAOP PANIC\n");
     ASSERT_EQ(feed.events().size(), 2u);
     const FaultDatabase other =
         test::databaseOf({literalRule(QStringLiteral("aop-only"), QStringLiteral("AOP PANIC"))});
@@ -280,8 +299,9 @@ TEST(FaultLineFeedTest, AnotherDatabaseDropsTheEventsOfTheOldOne)
     feed.setDatabase(other, QString());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(feed.events().empty());
+    feed.finishNow();
     EXPECT_EQ(feed.checkedRuleCount(), 1);
-    feed.recheck(QStringLiteral("SMC PANIC\nAOP PANIC\n"));
+    feed.recheck(held(QStringLiteral("SMC PANIC\nAOP PANIC\n")));
     feed.finishNow();
     EXPECT_EQ(foundBy(feed), (Found{{"aop-only", {1}}}));
 }

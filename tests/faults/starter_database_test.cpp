@@ -74,8 +74,9 @@ TEST_P(ExcerptTest, RaisesItsEventsAndNoOthers)
     const ExcerptCase& c = GetParam();
     FaultLineFeed feed;
     feed.setDatabase(starter(), c.model);
-    feed.feed(c.log);
+    feed.feed(c.log.toUtf8());
     feed.flush();
+    feed.finishNow();
     QStringList found;
     for (const FaultEvent& event : feed.events()) found.append(starter().rule(event.rule).id);
     for (const QString& id : c.raises) {
@@ -197,8 +198,9 @@ TEST(StarterDatabaseTest, TheSimulatedDevicesLogRaisesSeveralEventsAtTheirLines)
     const QStringList lines = log.split(QLatin1Char('\n'));
     FaultLineFeed feed;
     feed.setDatabase(starter(), QStringLiteral("11"));
-    feed.feed(log);
+    feed.feed(log.toUtf8());
     feed.flush();
+    feed.finishNow();
     QStringList found;
     for (const FaultEvent& event : feed.events()) {
         const FaultRule& rule = starter().rule(event.rule);

@@ -10,6 +10,7 @@ CaptureLog::CaptureLog(QObject* parent) : QObject(parent)
     m_nextSlice.setSingleShot(true);
     m_nextSlice.setInterval(0);
     connect(&m_nextSlice, &QTimer::timeout, this, &CaptureLog::showSlices);
+    m_text.showBytes(&m_blocks, kBlockBytes);
 }
 
 QByteArray CaptureLog::bytes(qint64 from, qint64 length) const
@@ -50,7 +51,7 @@ void CaptureLog::store(QByteArrayView bytes)
     }
     if (m_introShown) {
         m_introShown = false;
-        m_text.clear();
+        m_text.showBytes(&m_blocks, kBlockBytes);
         Q_EMIT introReplaced();
     }
     Q_EMIT bytesAppended(from, m_byteCount - from);
@@ -88,24 +89,15 @@ void CaptureLog::showSlices()
 
 void CaptureLog::showSlice(qint64 length)
 {
-    // A slice never crosses a block's end, so it is read in place.
-    const qint64 block = m_shownUpTo / kBlockBytes;
-    const qint64 offset = m_shownUpTo - block * kBlockBytes;
-    const QByteArray& bytes = m_blocks.at(block);
-    length = std::min<qint64>(length, bytes.size() - offset);
-    QString text;
-    m_decoder.decode(QByteArrayView(bytes.constData() + offset, length), text);
     m_shownUpTo += length;
-    m_text.append(text);
+    m_text.showUpTo(m_shownUpTo, false);
 }
 
 void CaptureLog::finishShowing()
 {
     m_nextSlice.stop();
-    while (m_shownUpTo < m_byteCount) showSlice(m_byteCount - m_shownUpTo);
-    QString rest;
-    m_decoder.finish(rest);
-    m_text.append(rest);
+    m_shownUpTo = m_byteCount;
+    m_text.showUpTo(m_byteCount, true);
 }
 
 void CaptureLog::clear()
@@ -114,9 +106,8 @@ void CaptureLog::clear()
     m_blocks.clear();
     m_byteCount = 0;
     m_shownUpTo = 0;
-    m_decoder.reset();
     m_introShown = false;
-    m_text.clear();
+    m_text.showBytes(&m_blocks, kBlockBytes);
     Q_EMIT cleared();
 }
 

@@ -6,18 +6,16 @@
 #include <QTimer>
 
 #include "capture/ConsoleText.h"
-#include "capture/DeviceTextDecoder.h"
 
 namespace qv {
 
 // The capture: the device's bytes exactly as received, held once, and the text
-// the console shows for them (ConsoleText, with its line index). Saving and the
-// journal read the bytes; the console view reads the text.
+// the console shows for them (ConsoleText: a line index over those same bytes,
+// decoded only where read). Saving and the journal read the bytes.
 //
-// The text follows the bytes a slice at a time: a large read is turned into
-// text in slices of at most kSliceBytes, and when that has taken the slice
-// budget the rest waits for the next turn of the event loop, so the windows
-// keep answering while a fast device floods the line. The bytes themselves are
+// The text follows the bytes a slice at a time: a large read is indexed in
+// slices of at most kSliceBytes, and when that has taken the slice budget the
+// rest waits for the next turn of the event loop. The bytes themselves are
 // always complete: a save reads every byte received up to the moment it starts.
 //
 // Before any device byte, the text may hold an introduction (the console's
@@ -82,9 +80,8 @@ private:
 
     QList<QByteArray> m_blocks;
     qint64 m_byteCount = 0;
-    qint64 m_shownUpTo = 0;  // bytes turned into text so far
+    qint64 m_shownUpTo = 0;  // bytes handed to the text so far
     ConsoleText m_text;
-    DeviceTextDecoder m_decoder;
     bool m_introShown = false;
     QTimer m_nextSlice;
     int m_sliceBudgetMs = kSliceBudgetMs;

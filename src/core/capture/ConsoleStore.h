@@ -1,92 +1,73 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <cstddef>
-#include <deque>
 #include <vector>
+
+#include "capture/LineIndex.h"
 
 namespace qv {
 
-// The console's exact text, held compactly, with an index of its line starts.
+// The console's text, derived from bytes it does not own (the capture's blocks,
+// or the program's own text as UTF-8) through a LineIndex: only the lines being
+// painted, searched or copied are decoded (DeviceTextDecoder), and nothing keeps
+// a second copy of the whole as text.
 //
-// A long capture is tens of MB of mostly ASCII, so the text lives in blocks of
-// kBlockUnits UTF-16 units, each kept as Latin-1 bytes (one byte per unit)
-// until a unit above U+00FF lands in it; only that block then turns to UTF-16.
-// Positions are UTF-16 offsets, as in a QString of the same text.
-//
-// The text as shown differs from the exact text in one way: every CR is left
-// out, and every LF breaks the line. So CR LF and CR CR LF are one line break,
-// LF alone is one, a lone CR shows nothing, and where an append was cut does
-// not matter. A "shown position" counts the shown characters, one per line
-// break included, which is the text a reader or a copy gets.
+// Lines are LineBreaks' lines. A "shown position" counts the shown characters
+// of the lines joined by one LF each, which is the text a reader or a copy gets.
 class ConsoleStore {
 public:
-    static constexpr qint64 kBlockUnits = 65536;
-
+    // Reads from `blocks`, every one but the last `blockBytes` long. The blocks
+    // must outlive the store; they may grow between calls.
+    void setBlocks(const QList<QByteArray>* blocks, qint64 blockBytes);
+    // Forgets the index (the text is empty until shown again).
     void clear();
-    void append(QStringView text);
+    // Indexes the blocks' bytes up to byte `end`. A character cut at `end` waits
+    // for the next call unless `atEnd` (then it shows byte by byte, for good).
+    void showUpTo(qint64 end, bool atEnd);
+    // Bytes shown so far.
+    qint64 shownBytes() const { return m_index.indexedBytes(); }
 
-    // Exact text.
-    qint64 size() const { return m_size; }
-    QString text() const { return mid(0, m_size); }
-    QString mid(qint64 from, qint64 length) const;
-    bool contains(QStringView needle) const;
+    // The decoded text of every byte shown, line ends as received (for short texts).
+    QString text() const;
+    bool contains(QStringView needle) const { return text().contains(needle); }
 
     // Shown text.
-    qint64 shownSize() const { return m_size - m_crCount; }
-    // The shown characters in [from, to): CRs left out, LF between lines.
+    qint64 shownSize() const { return m_index.shownSize(); }
+    // The shown characters in [from, to).
     QString shownText(qint64 from, qint64 to) const;
-    // Where the shown character at `shownPos` stands in the exact text
-    // (size() for the end).
-    qint64 exactPosition(qint64 shownPos) const;
 
-    // Lines: line 0 starts the text, line n starts after the n-th LF.
-    qint64 lineCount() const { return static_cast<qint64>(m_lines.size()); }
-    qint64 lineShownStart(qint64 line) const { return m_lines[std::size_t(line)].shown; }
-    // Shown characters on the line, its line break not counted.
-    qint64 lineShownLength(qint64 line) const;
-    // The line holding shown position `shownPos` (a line's break belongs to it).
-    qint64 lineAt(qint64 shownPos) const;
+    qint64 lineCount() const { return m_index.lineCount(); }
+    qint64 lineShownStart(qint64 line) const { return m_index.lineShownStart(line); }
+    qint64 lineShownLength(qint64 line) const { return m_index.lineShownLength(line); }
+    qint64 lineAt(qint64 shownPos) const { return m_index.lineAt(shownPos); }
     // `length` shown characters of `line` from shown column `from` (-1: to its end).
     QString lineText(qint64 line, qint64 from = 0, qint64 length = -1) const;
+    // The bytes of the line's text (its break left out).
+    QByteArray lineBytes(qint64 line) const;
+    qint64 longestLine() const { return m_index.longestLine(); }
+    const LineIndex& index() const { return m_index; }
 
-    // The line with the most shown characters (the first of equals).
-    qint64 longestLine() const;
-
-    // Bytes held for the text and the index (for measurements).
-    std::size_t memoryUsed() const;
+    // Bytes held for the index (for measurements).
+    std::size_t memoryUsed() const { return m_index.memoryUsed(); }
 
 private:
-    struct Block {
-        QByteArray narrow;  // Latin-1 while every unit fits
-        QString wide;       // UTF-16 once one does not
-        bool isWide = false;
-        qint64 crBefore = 0;  // CRs in the text before the block
-        qint64 length = 0;
-    };
-    struct LineStart {
-        qint64 exact;  // position after the LF that ends the line before
-        qint64 shown;
-    };
+    void indexUpTo(qint64 end, bool atEnd);
+    // The bytes in [from, to), copied (a line may cross a block's edge).
+    QByteArray bytes(qint64 from, qint64 to) const;
+    // Decodes the shown bytes in [from, to), each piece between two forced ends alone.
+    QString decode(qint64 from, qint64 to) const;
+    // Where the line's text ends in the bytes.
+    qint64 lineByteEnd(qint64 line) const;
 
-    // Calls `take(block, offset, count)` for the stored units in [from, from + length).
-    // Every block but the last is full, so a position's block is found by division.
-    template <typename Take>
-    void forEachPiece(qint64 from, qint64 length, Take take) const;
-    void storeInLastBlock(const char16_t* units, qint64 count);
-    void indexUnits(const char16_t* units, qint64 count);
-    // The exact text in [from, to) without its CRs, added to `out`.
-    void appendShown(QString& out, qint64 from, qint64 to) const;
-    qint64 lineExactEnd(qint64 line) const;
-
-    std::vector<Block> m_blocks;
-    std::deque<LineStart> m_lines{LineStart{0, 0}};
-    qint64 m_size = 0;
-    qint64 m_crCount = 0;
-    qint64 m_longestCompletedLine = 0;  // the longest line that has its LF
-    qint64 m_longestCompleted = 0;      // and its shown length
+    const QList<QByteArray>* m_blocks = nullptr;
+    qint64 m_blockBytes = 1;
+    LineIndex m_index;
+    // Where a cut character was shown byte by byte: decoding never joins across them.
+    std::vector<qint64> m_forcedEnds;
 };
 
 }  // namespace qv

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qv {
 
 namespace {
@@ -46,6 +50,46 @@ int sequenceLength(unsigned char lead, unsigned char& secondMin, unsigned char& 
 
 }  // namespace
 
+qsizetype DeviceTextDecoder::plainRunLength(const unsigned char* bytes, qsizetype size)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: a byte passes unless it is below 0x20 (tab, LF and CR
+    // aside), DEL, or 0x80 and above (negative as a signed byte).
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, cr));
+        const __m128i low = _mm_andnot_si128(ends, _mm_cmplt_epi8(v, space));
+        const int stops = _mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(v, del)));
+        if (stops != 0) return i + __builtin_ctz(static_cast<unsigned>(stops));
+    }
+#endif
+    while (i < size && kPassesThrough[bytes[i]]) ++i;
+    return i;
+}
+
+qsizetype DeviceTextDecoder::cutTail(QByteArrayView bytes)
+{
+    auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype k = 1; k <= std::min<qsizetype>(3, size); ++k) {
+        const unsigned char lead = data[size - k];
+        if (isContinuation(lead)) continue;
+        unsigned char secondMin = 0, secondMax = 0;
+        const int length = sequenceLength(lead, secondMin, secondMax);
+        if (length <= k) return 0;
+        if (k >= 2 && (data[size - k + 1] < secondMin || data[size - k + 1] > secondMax)) return 0;
+        return k;
+    }
+    return 0;
+}
+
 char16_t DeviceTextDecoder::singleByteCharacter(unsigned char byte)
 {
     if (byte >= 0x80 && byte < 0xA0) return kWindows1252High[byte - 0x80];
@@ -59,29 +103,48 @@ char16_t DeviceTextDecoder::visible(char16_t c)
     return c;
 }
 
-qsizetype DeviceTextDecoder::decodeRun(const unsigned char* bytes, qsizetype size, bool atEnd,
-                                       QString& out)
+namespace {
+
+// Where a decoded run goes: appended to a string, or only counted.
+struct AppendTo {
+    QString& out;
+    void plain(const unsigned char* bytes, qsizetype n)
+    {
+        out.append(QLatin1StringView(reinterpret_cast<const char*>(bytes), n));
+    }
+    void unit(char16_t c) { out.append(QChar(c)); }
+};
+
+struct CountUnits {
+    qint64 units = 0;
+    void plain(const unsigned char*, qsizetype n) { units += n; }
+    void unit(char16_t) { ++units; }
+};
+
+// Decodes `bytes` from the start; returns how many were consumed. A cut
+// sequence at the end is left unconsumed when `atEnd` is false.
+template <typename Out>
+qsizetype decodeRunInto(const unsigned char* bytes, qsizetype size, bool atEnd, Out& out)
 {
     qsizetype i = 0;
     while (i < size) {
         // Runs of printable ASCII, tabs and line ends go straight through.
-        qsizetype run = i;
-        while (run < size && kPassesThrough[bytes[run]]) ++run;
+        const qsizetype run = i + DeviceTextDecoder::plainRunLength(bytes + i, size - i);
         if (run > i) {
-            out.append(QLatin1StringView(reinterpret_cast<const char*>(bytes + i), run - i));
+            out.plain(bytes + i, run - i);
             i = run;
             continue;
         }
         const unsigned char lead = bytes[i];
         if (lead < 0x80) {
-            out.append(QChar(visible(lead)));
+            out.unit(DeviceTextDecoder::visible(lead));
             ++i;
             continue;
         }
         unsigned char secondMin = 0, secondMax = 0;
         const int length = sequenceLength(lead, secondMin, secondMax);
         if (length == 0) {
-            out.append(QChar(singleByteCharacter(lead)));
+            out.unit(DeviceTextDecoder::singleByteCharacter(lead));
             ++i;
             continue;
         }
@@ -95,21 +158,56 @@ qsizetype DeviceTextDecoder::decodeRun(const unsigned char* bytes, qsizetype siz
         }
         if (good < length) {
             if (i + good == size && !atEnd) return i;  // cut by the read: wait for the rest
-            out.append(QChar(singleByteCharacter(lead)));
+            out.unit(DeviceTextDecoder::singleByteCharacter(lead));
             ++i;
             continue;
         }
         char32_t code = lead & (0xFF >> (length + 1));
         for (int k = 1; k < length; ++k) code = (code << 6) | (bytes[i + k] & 0x3F);
         if (code >= 0x10000) {
-            out.append(QChar(QChar::highSurrogate(code)));
-            out.append(QChar(QChar::lowSurrogate(code)));
+            out.unit(QChar::highSurrogate(code));
+            out.unit(QChar::lowSurrogate(code));
         } else {
-            out.append(QChar(visible(char16_t(code))));
+            out.unit(DeviceTextDecoder::visible(char16_t(code)));
         }
         i += length;
     }
     return i;
+}
+
+}  // namespace
+
+qsizetype DeviceTextDecoder::decodeRun(const unsigned char* bytes, qsizetype size, bool atEnd,
+                                       QString& out)
+{
+    AppendTo to{out};
+    return decodeRunInto(bytes, size, atEnd, to);
+}
+
+QString DeviceTextDecoder::decodeWhole(QByteArrayView bytes)
+{
+    if (plainRunLength(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ==
+        bytes.size())
+        return QString::fromLatin1(bytes.data(), bytes.size());
+    QString out;
+    decodeWholeInto(bytes, out);
+    return out;
+}
+
+void DeviceTextDecoder::decodeWholeInto(QByteArrayView bytes, QString& out)
+{
+    out.resize(0);
+    AppendTo to{out};
+    decodeRunInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true, to);
+}
+
+qsizetype DeviceTextDecoder::countUnits(QByteArrayView bytes, bool atEnd, qint64& units)
+{
+    CountUnits count;
+    const qsizetype used = decodeRunInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         bytes.size(), atEnd, count);
+    units = count.units;
+    return used;
 }
 
 void DeviceTextDecoder::decode(QByteArrayView bytes, QString& out)

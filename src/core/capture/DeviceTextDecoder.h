@@ -31,15 +31,26 @@ public:
     void reset() { m_pendingSize = 0; }
     bool hasPending() const { return m_pendingSize > 0; }
 
+    // The shown text of `bytes` as a whole (a cut sequence at the end shows byte by byte).
+    static QString decodeWhole(QByteArrayView bytes);
+    // The same into `out` (emptied first, its room kept), for callers that reuse one string.
+    static void decodeWholeInto(QByteArrayView bytes, QString& out);
+    // How many UTF-16 units the shown text of `bytes` has, without making it; returns
+    // the bytes consumed (a cut sequence at the end stays unconsumed unless `atEnd`).
+    static qsizetype countUnits(QByteArrayView bytes, bool atEnd, qint64& units);
+    // How many bytes at the end of `bytes` begin a sequence the next bytes may complete.
+    static qsizetype cutTail(QByteArrayView bytes);
+    // How many bytes from the start show as themselves (printable ASCII, tab, LF, CR).
+    static qsizetype plainRunLength(const unsigned char* bytes, qsizetype size);
+
     // The character a byte that is not part of a valid sequence shows as.
     static char16_t singleByteCharacter(unsigned char byte);
     // The visible form of a character: a picture for a control, else itself.
     static char16_t visible(char16_t c);
 
 private:
-    // Decodes `bytes` from the start; returns how many were consumed. A cut
-    // sequence at the end is left unconsumed when `atEnd` is false.
-    qsizetype decodeRun(const unsigned char* bytes, qsizetype size, bool atEnd, QString& out);
+    static qsizetype decodeRun(const unsigned char* bytes, qsizetype size, bool atEnd,
+                               QString& out);
 
     unsigned char m_pending[4] = {};
     int m_pendingSize = 0;

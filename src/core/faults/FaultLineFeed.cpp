@@ -2,111 +2,114 @@
 
 #include <algorithm>
 
+#include "faults/FaultLineWorker.h"
+
 namespace qv {
+
+using Job = FaultLineWorker::Job;
 
 FaultLineFeed::FaultLineFeed(QObject* parent) : QObject(parent)
 {
-    m_sliceTimer.setInterval(0);
-    connect(&m_sliceTimer, &QTimer::timeout, this, &FaultLineFeed::readSlice);
+    m_worker = std::make_unique<FaultLineWorker>([this] {
+        QMetaObject::invokeMethod(this, &FaultLineFeed::takeResults, Qt::QueuedConnection);
+    });
 }
+
+FaultLineFeed::~FaultLineFeed() = default;
 
 void FaultLineFeed::setDatabase(const FaultDatabase& database, const QString& model)
 {
     m_database = database;
     m_model = model;
-    m_matcher = FaultMatcher(m_database, m_model);
+    ++m_generation;
     // The events found so far name rules of the old set.
-    forgetEvents();
-    announce();
-}
-
-void FaultLineFeed::forgetEvents()
-{
-    if (!m_events.empty()) m_changed = true;
+    const bool had = !m_events.empty();
     m_events.clear();
-    m_eventOfRule.assign(static_cast<size_t>(m_database.size()), -1);
-    m_flushedRules.clear();
+    m_eventOfRule.clear();
+    Job job;
+    job.kind = Job::Kind::Rules;
+    job.generation = m_generation;
+    job.database = m_database;
+    job.model = m_model;
+    m_worker->post(std::move(job));
+    if (had) Q_EMIT eventsChanged();
 }
 
-void FaultLineFeed::forgetText()
+void FaultLineFeed::feed(const QByteArray& bytes)
 {
-    m_backlog.clear();
-    m_backlogOffset = 0;
-    m_pending.clear();
-    m_afterCr = false;
-    m_lineCount = 0;
-}
-
-void FaultLineFeed::feed(QStringView chunk)
-{
-    if (chunk.isEmpty()) return;
-    if (isBusy()) {
-        m_backlog.push_back(chunk.toString());
-        return;
-    }
-    consume(chunk);
-    announce();
+    if (bytes.isEmpty()) return;
+    Job job;
+    job.kind = Job::Kind::Bytes;
+    job.generation = m_generation;
+    job.bytes = bytes;
+    m_worker->post(std::move(job));
 }
 
 void FaultLineFeed::flush()
 {
-    if (isBusy()) finishNow();
-    if (m_pending.isEmpty()) return;
-    m_matcher.matchLine(m_pending, m_hits);
-    for (const int rule : m_hits) {
-        if (std::find(m_flushedRules.begin(), m_flushedRules.end(), rule) != m_flushedRules.end())
-            continue;
-        m_flushedRules.push_back(rule);
-        record(rule, m_lineCount);
-    }
-    announce();
+    Job job;
+    job.kind = Job::Kind::Flush;
+    job.generation = m_generation;
+    m_worker->post(std::move(job));
 }
 
 void FaultLineFeed::reset()
 {
     const bool wasBusy = isBusy();
-    m_sliceTimer.stop();
-    forgetText();
-    forgetEvents();
-    announce();
+    ++m_generation;
+    Job job;
+    job.kind = Job::Kind::Reset;
+    job.generation = m_generation;
+    m_worker->post(std::move(job));
+    // Rechecks still waiting are dropped: they count as done.
+    m_rechecksDone = m_rechecksAsked;
+    const bool had = !m_events.empty() || m_lineCount > 0;
+    m_events.clear();
+    m_eventOfRule.clear();
+    m_lineCount = 0;
+    if (had) Q_EMIT eventsChanged();
     if (wasBusy) Q_EMIT busyChanged(false);
 }
 
-void FaultLineFeed::recheck(const QString& heldText)
+void FaultLineFeed::recheck(const QList<QByteArray>& held)
 {
-    const bool wasBusy = isBusy();
-    forgetText();
-    forgetEvents();
-    if (!heldText.isEmpty()) m_backlog.push_back(heldText);
-    announce();
-    if (isBusy()) {
-        m_sliceTimer.start();
-        if (!wasBusy) Q_EMIT busyChanged(true);
-    } else {
-        m_sliceTimer.stop();
-        if (wasBusy) Q_EMIT busyChanged(false);
-    }
+    recheckFor(m_database, m_model, held);
 }
 
-void FaultLineFeed::recheckFor(const QString& model, const QString& heldText)
+void FaultLineFeed::recheckFor(const QString& model, const QList<QByteArray>& held)
 {
-    recheckFor(m_database, model, heldText);
+    recheckFor(m_database, model, held);
 }
 
 void FaultLineFeed::recheckFor(const FaultDatabase& database, const QString& model,
-                               const QString& heldText)
+                               const QList<QByteArray>& held)
 {
+    const bool wasBusy = isBusy();
     // Copied first: `database` may be our own.
     const FaultDatabase copy = database;
     m_database = copy;
     m_model = model;
-    m_matcher = FaultMatcher(m_database, m_model);
-    recheck(heldText);
+    ++m_generation;
+    ++m_rechecksAsked;
+    Job job;
+    job.kind = Job::Kind::Recheck;
+    job.generation = m_generation;
+    job.database = m_database;
+    job.model = m_model;
+    job.held = held;
+    m_worker->post(std::move(job));
+    const bool had = !m_events.empty() || m_lineCount > 0;
+    m_events.clear();
+    m_eventOfRule.clear();
+    m_lineCount = 0;
+    if (had) Q_EMIT eventsChanged();
+    if (!wasBusy) Q_EMIT busyChanged(true);
 }
 
 void FaultLineFeed::finishNow()
 {
-    while (isBusy()) readSlice();
+    m_worker->waitUntilIdle();
+    takeResults();
 }
 
 const FaultEvent* FaultLineFeed::eventFor(int rule) const
@@ -116,92 +119,24 @@ const FaultEvent* FaultLineFeed::eventFor(int rule) const
     return index < 0 ? nullptr : &m_events[static_cast<size_t>(index)];
 }
 
-void FaultLineFeed::readSlice()
+void FaultLineFeed::takeResults()
 {
-    qsizetype budget = kSliceChars;
-    while (budget > 0 && !m_backlog.empty()) {
-        const QString& front = m_backlog.front();
-        const qsizetype take = std::min(budget, front.size() - m_backlogOffset);
-        consume(QStringView(front).mid(m_backlogOffset, take));
-        m_backlogOffset += take;
-        budget -= take;
-        if (m_backlogOffset >= front.size()) {
-            m_backlog.pop_front();
-            m_backlogOffset = 0;
+    const bool wasBusy = isBusy();
+    FaultLineWorker::Results results = m_worker->take();
+    // Rechecks asked before a reset were counted done then.
+    m_rechecksDone = std::max(m_rechecksDone, std::min(results.rechecksDone, m_rechecksAsked));
+    if (results.generation == m_generation) {
+        m_lineCount = results.lineCount;
+        if (results.version != m_takenVersion) {
+            m_takenVersion = results.version;
+            const bool news = !m_events.empty() || !results.events.empty();
+            m_events = std::move(results.events);
+            m_eventOfRule = std::move(results.eventOfRule);
+            m_checkedRules = results.checkedRules;
+            if (news) Q_EMIT eventsChanged();
         }
     }
-    announce();
-    if (m_backlog.empty()) {
-        m_sliceTimer.stop();
-        Q_EMIT busyChanged(false);
-    }
-}
-
-void FaultLineFeed::consume(QStringView chunk)
-{
-    const qsizetype n = chunk.size();
-    qsizetype i = 0;
-    // The LF of a CR LF whose CR ended the previous chunk.
-    if (m_afterCr && n > 0 && chunk[0] == QLatin1Char('\n')) i = 1;
-    m_afterCr = false;
-    qsizetype start = i;
-    const QChar* const data = chunk.data();
-    for (; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c != u'\n' && c != u'\r') continue;
-        const QStringView piece = chunk.mid(start, i - start);
-        if (m_pending.isEmpty()) {
-            matchCompleteLine(piece);
-        } else {
-            m_pending += piece;
-            matchCompleteLine(m_pending);
-            m_pending.clear();
-        }
-        if (c == u'\r') {
-            if (i + 1 < n) {
-                if (data[i + 1] == QLatin1Char('\n')) ++i;
-            } else {
-                m_afterCr = true;
-            }
-        }
-        start = i + 1;
-    }
-    if (start < n) m_pending += chunk.mid(start);
-}
-
-void FaultLineFeed::matchCompleteLine(QStringView line)
-{
-    m_matcher.matchLine(line, m_hits);
-    for (const int rule : m_hits) {
-        if (!m_flushedRules.empty() &&
-            std::find(m_flushedRules.begin(), m_flushedRules.end(), rule) != m_flushedRules.end())
-            continue;
-        record(rule, m_lineCount);
-    }
-    m_flushedRules.clear();
-    ++m_lineCount;
-}
-
-void FaultLineFeed::record(int rule, qint64 line)
-{
-    int& index = m_eventOfRule[static_cast<size_t>(rule)];
-    if (index < 0) {
-        index = static_cast<int>(m_events.size());
-        FaultEvent event;
-        event.rule = rule;
-        m_events.push_back(event);
-    }
-    FaultEvent& event = m_events[static_cast<size_t>(index)];
-    ++event.count;
-    if (event.lines.size() < kMaxLinesPerEvent) event.lines.append(line);
-    m_changed = true;
-}
-
-void FaultLineFeed::announce()
-{
-    if (!m_changed) return;
-    m_changed = false;
-    Q_EMIT eventsChanged();
+    if (wasBusy && !isBusy()) Q_EMIT busyChanged(false);
 }
 
 }  // namespace qv

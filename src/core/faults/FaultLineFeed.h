@@ -1,16 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringView>
-#include <QTimer>
-#include <deque>
 #include <memory>
 #include <vector>
 
 #include "faults/FaultDatabase.h"
-#include "faults/FaultMatcher.h"
 
 namespace qv {
 
@@ -22,49 +19,50 @@ struct FaultEvent {
     qint64 firstLine() const { return lines.isEmpty() ? -1 : lines.first(); }
 };
 
-// Reads the capture's text as it arrives and checks every complete line against the
-// fault database once, whole, however the text was cut into chunks.
+class FaultLineWorker;
+
+// Reads the capture's bytes as they arrive and checks every line (LineBreaks'
+// lines, numbered from 0 as the console numbers them) against the fault
+// database once, whole, however the bytes were cut.
 //
-// Lines end at LF, at CR LF or at a lone CR; CR LF is one break (no empty line
-// between them), even when the CR ends one chunk and the LF starts the next. Lines
-// are numbered from 0 in the order they arrive. The last line stays pending until
-// its line end comes, or until flush().
+// The matching runs on a worker thread: feed() and the other commands only hand
+// the work over, and the results come back through eventsChanged() (taken on
+// this object's thread), so a flood of lines or a recheck of a long capture
+// never holds up the windows. finishNow() waits for everything handed over.
 //
-// Rechecking (another model, another database, or a capture already held) runs in
-// slices from the event loop so that a long capture never freezes the windows; text
-// fed meanwhile waits behind it and is read in order. busyChanged() tells when such a
-// recheck starts and ends.
+// A line is checked when its line end starts. The last line stays pending until
+// then, or until flush().
 class FaultLineFeed : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxLinesPerEvent = 10000;
-    // Characters read per event-loop turn while rechecking.
-    static constexpr qsizetype kSliceChars = 1 << 20;
 
     explicit FaultLineFeed(QObject* parent = nullptr);
+    ~FaultLineFeed() override;
 
     // The database and model to check against. Does not recheck by itself: the
-    // results so far stay until reset() or recheck().
+    // events found so far are dropped, the line count goes on.
     void setDatabase(const FaultDatabase& database, const QString& model);
     const FaultDatabase& database() const { return m_database; }
     QString model() const { return m_model; }
 
-    // A chunk of decoded text, as received. Lines completed by it are checked before
-    // it returns, unless a recheck is still running (then they wait behind it).
-    void feed(QStringView chunk);
-    // The capture ended: checks the pending last line as it stands. Text that comes
-    // later continues that line; rules it already raised are not counted twice.
+    // Bytes as received.
+    void feed(const QByteArray& bytes);
+    // The capture ended: checks the pending last line as it stands. Bytes that
+    // come later continue that line; rules it already raised are not counted twice.
     void flush();
     // Forgets every result, the pending line and the line count.
     void reset();
-    // Checks `heldText` (the whole capture so far) again from line 0 with the current
-    // database and model, in slices; the results are replaced as it goes.
-    void recheck(const QString& heldText);
+    // Checks `held` (the whole capture so far, as blocks) again from line 0 with
+    // the current database and model; the results are replaced as it goes.
+    void recheck(const QList<QByteArray>& held);
     // The same with another model or database first.
-    void recheckFor(const QString& model, const QString& heldText);
-    void recheckFor(const FaultDatabase& database, const QString& model, const QString& heldText);
-    // Whether a recheck is still running; finishNow() completes it at once.
-    bool isBusy() const { return !m_backlog.empty(); }
+    void recheckFor(const QString& model, const QList<QByteArray>& held);
+    void recheckFor(const FaultDatabase& database, const QString& model,
+                    const QList<QByteArray>& held);
+    // Whether a recheck is still running.
+    bool isBusy() const { return m_rechecksAsked != m_rechecksDone; }
+    // Waits until everything handed over is checked, and takes the results.
     void finishNow();
 
     // Events in the order they were first raised.
@@ -74,40 +72,27 @@ public:
     // Complete lines read so far (the number the pending line will get).
     qint64 lineCount() const { return m_lineCount; }
     // How many rules are checked for the current model.
-    int checkedRuleCount() const { return m_matcher.ruleCount(); }
+    int checkedRuleCount() const { return m_checkedRules; }
 
 Q_SIGNALS:
-    // The list of events or a count changed; at most once per feed(), flush(),
-    // reset() or recheck slice.
+    // The list of events or a count changed.
     void eventsChanged();
     void busyChanged(bool busy);
 
 private:
-    // Drops the events found (and marks the list changed when it held any).
-    void forgetEvents();
-    // Drops the text read and waiting: the next line read is line 0.
-    void forgetText();
-    void consume(QStringView chunk);
-    void matchCompleteLine(QStringView line);
-    void record(int rule, qint64 line);
-    void readSlice();
-    void announce();
+    void takeResults();
 
     FaultDatabase m_database;
     QString m_model;
-    FaultMatcher m_matcher;
-    std::vector<int> m_hits;  // scratch for the matcher
     std::vector<FaultEvent> m_events;
-    std::vector<int> m_eventOfRule;  // per database rule, index into m_events or -1
-    QString m_pending;               // the incomplete last line
-    bool m_afterCr = false;          // the last character read was a CR
+    std::vector<int> m_eventOfRule;
     qint64 m_lineCount = 0;
-    std::vector<int> m_flushedRules;  // rules flush() recorded for the pending line
-    bool m_changed = false;
-    // Text waiting behind a recheck, with the read position in the first entry.
-    std::deque<QString> m_backlog;
-    qsizetype m_backlogOffset = 0;
-    QTimer m_sliceTimer;
+    int m_checkedRules = 0;
+    quint64 m_generation = 0;  // of the results wanted: a reset or recheck moves it on
+    quint64 m_rechecksAsked = 0;
+    quint64 m_rechecksDone = 0;
+    quint64 m_takenVersion = ~quint64(0);
+    std::unique_ptr<FaultLineWorker> m_worker;
 };
 
 }  // namespace qv

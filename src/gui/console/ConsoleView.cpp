@@ -32,8 +32,10 @@ namespace {
 constexpr qint64 kAccessibleEventText = qint64(1) << 20;
 // Lines are laid out on one line of this width: no wrapping.
 constexpr qreal kNoWrapWidth = 4.0e6;
-// Pixel widths beyond this are not scrolled to (the scroll bar counts in int).
-constexpr qreal kMaxContentWidth = 1.0e9;
+// Pixel widths beyond this are not scrolled to.
+constexpr qreal kMaxContentWidth = 1.0e15;
+// The most steps the horizontal bar is given.
+constexpr qint64 kMaxBarSteps = 1'000'000'000;
 // Reading around a position for word moves stays within this many characters.
 constexpr qint64 kWordWindow = 4096;
 // Long lines whose piece starts are kept; more than this and all are forgotten.
@@ -53,14 +55,6 @@ struct KeyMove {
 };
 
 }  // namespace
-
-QString consoleDisplayText(const QString& text)
-{
-    if (!text.contains(QLatin1Char('\r'))) return text;
-    QString shown = text;
-    shown.remove(QLatin1Char('\r'));
-    return shown;
-}
 
 ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
     : QAbstractScrollArea(parent),
@@ -99,7 +93,9 @@ ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
     m_newLinesMark->hide();
     connect(m_newLinesMark, &QToolButton::clicked, this, &ConsoleView::followEnd);
     connect(m_search, &ConsoleSearch::changed, viewport(), qOverload<>(&QWidget::update));
-    connect(m_hbar, &QScrollBar::valueChanged, this, [this](int left) { setLeft(left); });
+    connect(m_hbar, &QScrollBar::valueChanged, this, [this](int step) {
+        if (!m_settingLeft) setLeft(qint64(step) * m_pixelsPerStep);
+    });
     connect(&model, &ConsoleText::textReplaced, this, &ConsoleView::showReplaced);
     connect(&model, &ConsoleText::textAppended, this, &ConsoleView::showAppended);
     setTextSource(nullptr);
@@ -295,8 +291,12 @@ void ConsoleView::updateScrollBars()
     m_vbar->setRange(0, toInt(m_model.store().lineCount() - visible));
     m_vbar->setPageStep(visible);
     const int width = viewport()->width();
-    m_hbar->setRange(0, std::max(0, contentWidth() - width));
-    m_hbar->setPageStep(std::max(1, width));
+    // A line too wide for the bar's int steps is scrolled several pixels a step.
+    m_leftRange = std::max<qint64>(0, contentWidth() - width);
+    m_pixelsPerStep = m_leftRange / kMaxBarSteps + 1;
+    m_hbar->setRange(0, toInt(m_leftRange / m_pixelsPerStep));
+    m_hbar->setPageStep(toInt(std::max<qint64>(1, width / m_pixelsPerStep)));
+    m_hbar->setSingleStep(toInt(std::max<qint64>(1, 20 / m_pixelsPerStep)));
 }
 
 void ConsoleView::setTopLine(qint64 line)
@@ -308,10 +308,17 @@ void ConsoleView::setTopLine(qint64 line)
     viewport()->update();
 }
 
-void ConsoleView::setLeft(int left)
+void ConsoleView::setLeft(qint64 left)
 {
-    left = std::clamp(left, 0, m_hbar->maximum());
-    if (m_hbar->value() != left) m_hbar->setValue(left);
+    left = std::clamp<qint64>(left, 0, m_leftRange);
+    const int step = toInt(left / m_pixelsPerStep);
+    // The bar's value stands for a range of pixels: set it only when it moves, so
+    // that its signal does not round `left` back.
+    if (m_hbar->value() != step) {
+        m_settingLeft = true;
+        m_hbar->setValue(step);
+        m_settingLeft = false;
+    }
     if (left == m_left) return;
     m_left = left;
     viewport()->update();
@@ -322,6 +329,12 @@ void ConsoleView::scrollToLine(qint64 line) { setTopLine(line); }
 void ConsoleView::setMarkedLines(const QSet<qint64>& lines)
 {
     m_markedLines = lines;
+    viewport()->update();
+}
+
+void ConsoleView::addMarkedLines(const QList<qint64>& lines)
+{
+    for (const qint64 line : lines) m_markedLines.insert(line);
     viewport()->update();
 }
 
@@ -350,8 +363,8 @@ void ConsoleView::ensureVisible(qint64 position)
         updateScrollBars();
     }
     const int width = viewport()->width();
-    const qreal at = kMargin + x;
-    if (at < m_left || at + 1 > m_left + width) setLeft(static_cast<int>(at) - width / 2);
+    const qint64 at = qint64(std::floor(kMargin + x));
+    if (at < m_left || at + 1 > m_left + width) setLeft(at - width / 2);
 }
 
 void ConsoleView::scrollContentsBy(int, int)
@@ -364,7 +377,7 @@ int ConsoleView::lineY(qint64 line) const
     return topOffset() + static_cast<int>(line - m_topLine) * m_lineHeight;
 }
 
-int ConsoleView::contentWidth() const
+qint64 ConsoleView::contentWidth() const
 {
     const ConsoleStore& store = m_model.store();
     const qint64 longest = store.longestLine();
@@ -374,9 +387,9 @@ int ConsoleView::contentWidth() const
         m_measuredLongest = longest;
         m_measuredLength = length;
     }
-    // A line of tens of MB, zoomed in, is wider than an int counts: the range stops short.
+    // A line of hundreds of MB, zoomed in, is wider than an int counts.
     const qreal widest = std::min<qreal>(std::max(m_longestWidth, m_widestSeen), kMaxContentWidth);
-    return static_cast<int>(std::ceil(widest)) + 2 * kMargin + 1;
+    return qint64(std::ceil(widest)) + 2 * kMargin + 1;
 }
 
 void ConsoleView::noteWidth(qreal width)
@@ -384,7 +397,7 @@ void ConsoleView::noteWidth(qreal width)
     if (width <= m_widestSeen) return;
     m_widestSeen = width;
     // Painting found a line wider than known: widen the range once painting is over.
-    if (contentWidth() - viewport()->width() > m_hbar->maximum())
+    if (contentWidth() - viewport()->width() > m_leftRange)
         QMetaObject::invokeMethod(this, &ConsoleView::updateScrollBars, Qt::QueuedConnection);
 }
 

@@ -25,12 +25,6 @@ class ConsoleSearch;
 class ConsoleText;
 class FindBar;
 
-// How console text is drawn: a line feed breaks the line, a carriage return
-// draws nothing. So CR LF and CR CR LF each give one line break and a lone CR
-// none, and since the result of each character stands alone, a CR that ends
-// one chunk and the LF that starts the next still give one break.
-QString consoleDisplayText(const QString& text);
-
 // `txtConsole`: shows a ConsoleText and follows it. Read only: the log is what
 // the device sent. Replacing the text puts the caret at the start.
 //
@@ -50,9 +44,9 @@ QString consoleDisplayText(const QString& text);
 // both scroll bars are always shown. The vertical bar counts lines, the
 // horizontal one pixels.
 //
-// Positions are shown positions (see ConsoleStore): CRs do not count and each
-// line break counts one. A copy puts the shown text on the clipboard, each line
-// break a single LF, as the accessibility interface reads it.
+// Lines are LineBreaks' lines. Positions are shown positions (see ConsoleStore):
+// line ends do not count, and each line break counts one. A copy puts the shown text on the
+// clipboard, each line break a single LF, as the accessibility interface reads it.
 class ConsoleView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -112,13 +106,14 @@ public:
     // Lines drawn on a band (lines that raised an event); `showMarkedLine`
     // scrolls one to the middle and marks it more strongly.
     void setMarkedLines(const QSet<qint64>& lines);
+    void addMarkedLines(const QList<qint64>& lines);
     void showMarkedLine(qint64 line);
     const QSet<qint64>& markedLines() const { return m_markedLines; }
     // Scrolls as little as needed for `position` to be on screen.
     void ensureVisible(qint64 position);
     int lineHeight() const { return m_lineHeight; }
     // Width in pixels the widest line known needs, margins included.
-    int contentWidth() const;
+    qint64 contentWidth() const;
     QScrollBar* lineScrollBar() const { return m_vbar; }
     QScrollBar* pixelScrollBar() const { return m_hbar; }
 
@@ -182,7 +177,7 @@ private:
     void layoutScrollBars();
     void updateScrollBars();
     void setTopLine(qint64 line);
-    void setLeft(int left);
+    void setLeft(qint64 left);
     int topOffset() const { return m_topLine == 0 ? kMargin : 0; }
     int lineY(qint64 line) const;
 
@@ -227,7 +222,10 @@ private:
     bool m_following = true;
 
     qint64 m_topLine = 0;
-    int m_left = 0;
+    qint64 m_left = 0;           // pixels scrolled sideways
+    qint64 m_leftRange = 0;      // the most m_left can be
+    qint64 m_pixelsPerStep = 1;  // of the horizontal bar
+    bool m_settingLeft = false;
     qint64 m_caret = 0;
     qint64 m_anchor = 0;
     qint64 m_shownSize = 0;

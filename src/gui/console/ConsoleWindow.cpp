@@ -1,14 +1,13 @@
 #include "console/ConsoleWindow.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include "capture/CaptureSession.h"
 #include "console/ConsoleView.h"
@@ -155,8 +154,10 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     });
     connect(&m_session, &CaptureSession::stateChanged, this, &ConsoleWindow::showConnection);
     connect(&m_session, &CaptureSession::reconnectingChanged, this, [this](bool reconnecting) {
-        if (reconnecting) m_btReset->setText(m_program.TextFor(QStringLiteral("Parar")));
-        else if (!m_session.isConnected()) showConnection(false);
+        if (reconnecting)
+            m_btReset->setText(m_program.TextFor(QStringLiteral("Parar")));
+        else if (!m_session.isConnected())
+            showConnection(false);
     });
     // The device's first bytes replace the usage text, and the video panel goes.
     connect(&m_session.log(), &CaptureLog::introReplaced, m_pictureYoutube, &QWidget::hide);
@@ -313,10 +314,26 @@ void ConsoleWindow::copyFaultReport()
 
 void ConsoleWindow::markFaultLines()
 {
-    QSet<qint64> lines;
-    for (const FaultEvent& event : m_hooks.faults->events())
-        for (const qint64 line : event.lines) lines.insert(line);
-    m_txtConsole->setMarkedLines(lines);
+    // Events only grow while the capture goes on: only their new lines are added.
+    // Anything else (a recheck, a reset) marks them all again.
+    const std::vector<FaultEvent>& events = m_hooks.faults->events();
+    bool grown = events.size() >= m_markedPerEvent.size();
+    for (std::size_t e = 0; grown && e < m_markedPerEvent.size(); ++e) {
+        grown = events[e].rule == m_markedPerEvent[e].first &&
+                events[e].lines.size() >= m_markedPerEvent[e].second;
+    }
+    if (!grown) {
+        m_markedPerEvent.clear();
+        m_txtConsole->setMarkedLines({});
+    }
+    QList<qint64> added;
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        if (e == m_markedPerEvent.size()) m_markedPerEvent.emplace_back(events[e].rule, 0);
+        const QList<qint64>& lines = events[e].lines;
+        added.append(lines.mid(m_markedPerEvent[e].second));
+        m_markedPerEvent[e].second = lines.size();
+    }
+    if (!added.isEmpty()) m_txtConsole->addMarkedLines(added);
 }
 
 void ConsoleWindow::applyFitted()

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "console/ConsoleLayout.h"
 
@@ -83,8 +85,8 @@ public:
     void openVideo();         // lbLinkBotao
     void videoLinkPressed();  // lbLinkBotao's border while pressed
     void videoLinkReleased();
-    void toggleFaultsPanel();     // btFalhas
-    void copyFaultReport();       // the panel's copy button
+    void toggleFaultsPanel();  // btFalhas
+    void copyFaultReport();    // the panel's copy button
 
     FaultsPanel* faultsPanel() const { return m_faultsPanel; }
 
@@ -130,6 +132,8 @@ private:
     QLabel* m_pictureYoutube;
     QLabel* m_lbYoutube;
     ClickLabel* m_lbLinkBotao;
+    // Per event marked on the console: its rule and how many of its lines.
+    std::vector<std::pair<int, qsizetype>> m_markedPerEvent;
 };
 
 }  // namespace qv

@@ -255,19 +255,18 @@ void MainWindow::startFaultChecks()
     if (!m_faults) return;
     m_faultFeed = new FaultLineFeed(this);
     m_faultFeed->setDatabase(m_faults->database(), QString());
-    const ConsoleText& text = m_session.log().text();
-    // Every line of the capture is checked as it arrives; the introduction is no capture.
-    connect(&text, &ConsoleText::textAppended, this, [this](const QString& chunk) {
-        if (m_session.log().hasDeviceBytes()) m_faultFeed->feed(chunk);
+    const CaptureLog& log = m_session.log();
+    // Every line of the capture is checked as it arrives, off this thread.
+    connect(&log, &CaptureLog::bytesAppended, this, [this](qint64 from, qint64 count) {
+        m_faultFeed->feed(m_session.log().bytes(from, count));
     });
-    connect(&text, &ConsoleText::textReplaced, this, [this] { m_faultFeed->reset(); });
+    connect(&log, &CaptureLog::cleared, this, [this] { m_faultFeed->reset(); });
     connect(&m_session, &CaptureSession::stateChanged, this, [this](bool connected) {
         if (!connected) m_faultFeed->flush();
     });
     auto recheck = [this] {
-        const QString held =
-            m_session.log().hasDeviceBytes() ? m_session.log().text().text() : QString();
-        m_faultFeed->recheckFor(m_faults->database(), m_cbModelos->currentText(), held);
+        m_faultFeed->recheckFor(m_faults->database(), m_cbModelos->currentText(),
+                                m_session.log().blocks());
     };
     connect(m_faults, &FaultDatabaseStore::databaseChanged, this, recheck);
     connect(m_cbModelos, &QComboBox::currentTextChanged, this, recheck);

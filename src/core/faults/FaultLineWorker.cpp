@@ -1,0 +1,221 @@
+#include "faults/FaultLineWorker.h"
+
+#include <QThread>
+#include <algorithm>
+
+#include "capture/DeviceTextDecoder.h"
+
+namespace qv {
+
+namespace {
+
+// While a long job runs, what it found so far is published this often.
+constexpr qint64 kPublishEveryMs = 100;
+
+}  // namespace
+
+FaultLineWorker::FaultLineWorker(std::function<void()> ready) : m_ready(std::move(ready))
+{
+    m_thread = QThread::create([this] { run(); });
+    m_thread->setObjectName(QStringLiteral("fault matching"));
+    m_thread->start(QThread::LowPriority);
+}
+
+FaultLineWorker::~FaultLineWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_latestGeneration = ~quint64(0);
+    }
+    m_wake.notify_all();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void FaultLineWorker::post(Job job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (job.kind == Job::Kind::Reset || job.kind == Job::Kind::Recheck) {
+            // Rechecks dropped unrun still count as done.
+            for (const Job& dropped : m_jobs) {
+                if (dropped.kind == Job::Kind::Recheck) ++m_droppedRechecks;
+            }
+            m_jobs.clear();
+        }
+        m_latestGeneration = job.generation;
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void FaultLineWorker::waitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_working; });
+}
+
+FaultLineWorker::Results FaultLineWorker::take()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_announced = false;
+    Results results = m_published;
+    results.rechecksDone += m_droppedRechecks;
+    return results;
+}
+
+void FaultLineWorker::run()
+{
+    m_sincePublished.start();
+    resetText();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_working = false;
+            if (m_jobs.empty()) m_idle.notify_all();
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_working = true;
+        }
+        process(job);
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            last = m_jobs.empty();
+        }
+        if (last || m_sincePublished.elapsed() >= kPublishEveryMs) publish();
+    }
+}
+
+void FaultLineWorker::process(Job& job)
+{
+    m_results.generation = job.generation;
+    switch (job.kind) {
+        case Job::Kind::Bytes:
+            read(job.bytes);
+            break;
+        case Job::Kind::Flush:
+            if (!m_pending.isEmpty()) {
+                DeviceTextDecoder::decodeWholeInto(m_pending, m_lineText);
+                m_matcher.matchLine(m_lineText, m_hits);
+                for (const int rule : m_hits) {
+                    if (std::find(m_flushedRules.begin(), m_flushedRules.end(), rule) !=
+                        m_flushedRules.end())
+                        continue;
+                    m_flushedRules.push_back(rule);
+                    record(rule);
+                }
+            }
+            break;
+        case Job::Kind::Reset:
+            resetText();
+            break;
+        case Job::Kind::Rules:
+            setRules(job.database, job.model);
+            break;
+        case Job::Kind::Recheck:
+            setRules(job.database, job.model);
+            resetText();
+            for (const QByteArray& block : std::as_const(job.held)) {
+                // A newer reset or recheck makes this one moot.
+                if (m_latestGeneration != job.generation) break;
+                for (qsizetype at = 0; at < block.size(); at += 1 << 20) {
+                    read(QByteArrayView(block).sliced(
+                        at, std::min<qsizetype>(1 << 20, block.size() - at)));
+                    if (m_sincePublished.elapsed() >= kPublishEveryMs) publish();
+                }
+            }
+            ++m_results.rechecksDone;
+            break;
+    }
+}
+
+void FaultLineWorker::resetText()
+{
+    m_breaks.reset();
+    m_pending.clear();
+    m_flushedRules.clear();
+    m_results.events.clear();
+    m_results.eventOfRule.assign(m_results.eventOfRule.size(), -1);
+    m_results.lineCount = 0;
+    ++m_results.version;
+}
+
+void FaultLineWorker::setRules(const FaultDatabase& database, const QString& model)
+{
+    m_matcher = FaultMatcher(database, model);
+    m_results.checkedRules = m_matcher.ruleCount();
+    m_results.events.clear();
+    m_results.eventOfRule.assign(std::size_t(database.size()), -1);
+    m_flushedRules.clear();
+    ++m_results.version;
+}
+
+void FaultLineWorker::read(QByteArrayView bytes)
+{
+    qsizetype textFrom = 0;
+    m_breaks.read(
+        bytes, 0,
+        [&](qint64 at) {
+            const QByteArrayView piece = bytes.sliced(textFrom, qsizetype(at) - textFrom);
+            if (m_pending.isEmpty()) {
+                matchLine(piece);
+            } else {
+                m_pending.append(piece);
+                matchLine(m_pending);
+                m_pending.clear();
+            }
+            textFrom = qsizetype(at) + 1;
+        },
+        [&](qint64 at) { textFrom = qsizetype(at) + 1; });
+    if (textFrom < bytes.size()) m_pending.append(bytes.sliced(textFrom));
+}
+
+void FaultLineWorker::matchLine(QByteArrayView line)
+{
+    DeviceTextDecoder::decodeWholeInto(line, m_lineText);
+    m_matcher.matchLine(m_lineText, m_hits);
+    for (const int rule : m_hits) {
+        if (!m_flushedRules.empty() &&
+            std::find(m_flushedRules.begin(), m_flushedRules.end(), rule) != m_flushedRules.end())
+            continue;
+        record(rule);
+    }
+    m_flushedRules.clear();
+    ++m_results.lineCount;
+}
+
+void FaultLineWorker::record(int rule)
+{
+    int& index = m_results.eventOfRule[std::size_t(rule)];
+    if (index < 0) {
+        index = int(m_results.events.size());
+        FaultEvent event;
+        event.rule = rule;
+        m_results.events.push_back(event);
+    }
+    FaultEvent& event = m_results.events[std::size_t(index)];
+    ++event.count;
+    if (event.lines.size() < FaultLineFeed::kMaxLinesPerEvent)
+        event.lines.append(m_results.lineCount);
+    ++m_results.version;
+}
+
+void FaultLineWorker::publish()
+{
+    m_sincePublished.restart();
+    bool announce = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_published = m_results;
+        announce = !m_announced;
+        m_announced = true;
+    }
+    if (announce) m_ready();
+}
+
+}  // namespace qv
