@@ -80,5 +80,49 @@ TEST(DeviceText, ACutSequenceWaitsForItsRestOneByteAtATime)
     EXPECT_FALSE(decoder.hasPending());
 }
 
+// Plain runs are read sixteen bytes at a time: a byte that is not plain, at any
+// place of a long run, is still decoded as itself, and counting agrees with decoding.
+TEST(DeviceText, WholeDecodingAndCountingAgreeWhereverAnOddByteStands)
+{
+    for (const QByteArray odd : {QByteArray(1, '\0'), QByteArray("\x1b"), QByteArray("\x7f"),
+                                 QByteArray("\t"), QByteArray("\r"), QByteArray("\xc2\xb0"),
+                                 QByteArray("\xff"), QByteArray("\xf0\x9f\x94\x8b")}) {
+        for (int at = 0; at < 40; ++at) {
+            QByteArray bytes(40, 'x');
+            bytes.insert(at, odd);
+            const QString expected = shown(bytes);
+            EXPECT_EQ(DeviceTextDecoder::decodeWhole(bytes), expected) << at;
+            qint64 units = 0;
+            EXPECT_EQ(DeviceTextDecoder::countUnits(bytes, true, units), bytes.size());
+            EXPECT_EQ(units, expected.size()) << at;
+            const bool plain = odd == "\t" || odd == "\r";
+            EXPECT_EQ(DeviceTextDecoder::plainRunLength(
+                          reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size()),
+                      plain ? bytes.size() : at)
+                << at;
+        }
+    }
+}
+
+TEST(DeviceText, ACutTailIsOnlyTheStartOfASequenceThatMayStillComplete)
+{
+    const struct {
+        QByteArray bytes;
+        qsizetype cut;
+    } cases[] = {
+        {"abc", 0},
+        {"ab\xc2", 1},
+        {"ab\xe2\x82", 2},
+        {"\xf0\x9f\x94", 3},
+        {"a\xf0\x9f\x94\x8b", 0},
+        {"a\xe2\x28", 0},
+        {"a\x82", 0},
+        {"a\xe0\x80", 0},
+        {"a\xff", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceTextDecoder::cutTail(c.bytes), c.cut) << c.bytes.toHex().toStdString();
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <functional>
+#include <limits>
 
 #include "ViewRig.h"
 #include "console/ConsoleWindow.h"
@@ -136,6 +137,33 @@ TEST(ConsoleViewWidth, ALineWiderThanTheViewCanBeScrolledToItsEnd)
         r.keys({{Qt::Key_Home, Qt::NoModifier}, {Qt::Key_End, Qt::ShiftModifier}});
         EXPECT_EQ(r.view.selectedText(), wide);
     }
+}
+
+// A line without end, zoomed in, is wider in pixels than an int counts: the view
+// still scrolls to either end of it and finds its characters there.
+TEST(ConsoleViewWidth, ALineWiderThanAnIntCountsIsScrolledToItsEnd)
+{
+    ViewRig r;
+    QFont font = r.view.font();
+    font.setPixelSize(400);
+    r.view.setFont(font);
+    const qint64 length = 12'000'000;
+    r.model.append(QString(length, QLatin1Char('x')));
+    ASSERT_GT(r.view.contentWidth(), qint64(std::numeric_limits<int>::max()));
+
+    // (A character at this size is half the view wide: its left edge is what shows.)
+    r.view.setCaretPosition(length);
+    EXPECT_TRUE(r.area()->rect().contains(r.view.characterRect(length).topLeft()));
+    QScrollBar* bar = r.view.pixelScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(r.view.positionAt(r.at(length - 1)), length - 1);
+
+    r.view.setCaretPosition(length / 2);
+    EXPECT_TRUE(r.area()->rect().contains(r.view.characterRect(length / 2).topLeft()));
+    EXPECT_EQ(r.view.positionAt(r.at(length / 2)), length / 2);
+
+    bar->setValue(0);
+    EXPECT_EQ(r.view.positionAt(QPoint(1, r.at(0).y())), 0);
 }
 
 TEST(ConsoleViewWidth, DrawsEachCharacterInsideItsBox)

@@ -34,6 +34,8 @@ constexpr qint64 kAccessibleEventText = qint64(1) << 20;
 constexpr qreal kNoWrapWidth = 4.0e6;
 // Pixel widths beyond this are not scrolled to.
 constexpr qreal kMaxContentWidth = 1.0e15;
+// Pixels this far off screen are as good as any farther.
+constexpr int kFarOff = 1 << 29;
 // The most steps the horizontal bar is given.
 constexpr qint64 kMaxBarSteps = 1'000'000'000;
 // Reading around a position for word moves stays within this many characters.
@@ -374,7 +376,8 @@ void ConsoleView::scrollContentsBy(int, int)
 
 int ConsoleView::lineY(qint64 line) const
 {
-    return topOffset() + static_cast<int>(line - m_topLine) * m_lineHeight;
+    const qint64 y = topOffset() + (line - m_topLine) * m_lineHeight;
+    return static_cast<int>(std::clamp<qint64>(y, -qint64(kFarOff), qint64(kFarOff)));
 }
 
 qint64 ConsoleView::contentWidth() const
@@ -710,8 +713,11 @@ QRect ConsoleView::characterRect(qint64 position) const
     const qreal from = columnX(line, column);
     const qreal to =
         column < store.lineShownLength(line) ? columnX(line, column + 1) : from + m_spaceWidth;
-    const qreal x = kMargin - m_left + from;
-    return QRectF(x, lineY(line), std::max<qreal>(1, to - from), m_lineHeight).toAlignedRect();
+    // A box far off screen is only ever compared with the screen: it is kept
+    // within what a QRect's int counts.
+    const qreal x = std::clamp<qreal>(kMargin - m_left + from, -kFarOff, kFarOff);
+    const qreal width = std::clamp<qreal>(to - from, 1, kFarOff);
+    return QRectF(x, lineY(line), width, m_lineHeight).toAlignedRect();
 }
 
 // ---- caret and selection ------------------------------------------------------------------
