@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVE = os.path.join(HERE, "..", "..", "packaging", "nginx", "serve-answers")
@@ -121,6 +122,15 @@ class Server:
     def _read(self):
         for line in self.process.stdout:
             self.lines.append(line.rstrip("\n"))
+
+    def logged(self, start, timeout=10):
+        """Whether a request line starting so comes within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if any(line.startswith(start) for line in list(self.lines)):
+                return True
+            time.sleep(0.05)
+        return False
 
     def stop(self):
         self.process.terminate()
@@ -234,8 +244,7 @@ def main():
             problems += check_keep_alive(server.port)
             # The access log names the POST as it came, before nginx answered it
             # from the file as a GET.
-            if not any(line.startswith("POST /status-post HTTP/1.1 200")
-                       for line in server.lines):
+            if not server.logged("POST /status-post HTTP/1.1 200"):
                 problems.append("no 'POST /status-post ... 200' in the access log: %r"
                                 % server.lines[:5])
         finally:
