@@ -393,8 +393,11 @@ void HttpServer::requestEnded(MHD_Connection* mhd, Request* request, bool comple
 bool HttpServer::takeRequest(MHD_Connection* mhd, const char* method, const char* version,
                              const char* data, size_t* size, Request* request)
 {
+    // Once answered (or refused) a request takes nothing more; a connection we ended
+    // is closed by the library as soon as it asks.
     Connection* connection = m_connections.value(mhd);
     if (!connection || !request || request->replied ||
+        connection->phase == Connection::Phase::Answering ||
         connection->phase == Connection::Phase::Ending)
         return false;
 

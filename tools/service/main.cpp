@@ -63,6 +63,8 @@ public:
                     reply.headers.append({"Cache-Control", *cacheControl});
                 if ((request.method == "GET" || request.method == "HEAD") &&
                     qvservice::noneMatchNames(request.header("if-none-match"), tag)) {
+                    // The library sends no body with a 304, and gives the length of
+                    // the body it stands for, as for HEAD.
                     reply.status = 304;
                     reply.body = answer.body;
                     break;
@@ -198,10 +200,12 @@ int main(int argc, char* argv[])
                                         QStringLiteral("N"), QStringLiteral("8787"));
     const QCommandLineOption answersOption(
         QStringLiteral("answers"),
-        QStringLiteral("Folder whose status.txt, status-post.txt, texts-update.txt, "
-                       "texts-maintenance.txt, links.txt, probe.txt and faults.json replace the "
-                       "built-in answers; a file holding @404, @drop or @hang answers 404 with an "
-                       "empty body, closes the connection, or never answers."),
+        QStringLiteral(
+            "Folder whose status.txt, status-post.txt, texts-update.txt, "
+            "texts-maintenance.txt, links.txt, probe.txt and faults.json replace the "
+            "built-in answers; a file holding @404, @drop or @hang answers 404 with an "
+            "empty body, closes the connection, or never answers. NAME.cache-control beside "
+            "an answer file NAME holds its Cache-Control header."),
         QStringLiteral("DIR"));
     const QCommandLineOption idleOption(
         QStringLiteral("idle-timeout"),
