@@ -326,12 +326,17 @@ void HttpServer::turnAway(int fd)
 
 void HttpServer::run()
 {
-    MHD_run(m_daemon);
+    // Work the library holds back (bytes already read, a connection resumed) is done
+    // at once, here rather than at another turn of the event loop; it keeps no
+    // time-out of its own.
     MHD_UNSIGNED_LONG_LONG waitMs = 0;
-    // Work the library holds back (a resumed connection, bytes already read) is done
-    // at once; it keeps no time-out of its own.
-    if (MHD_get_timeout(m_daemon, &waitMs) == MHD_YES)
-        m_runTimer.start(static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(waitMs, 1000)));
+    bool more = true;
+    for (int round = 0; round < 8 && more; ++round) {
+        MHD_run(m_daemon);
+        more = MHD_get_timeout(m_daemon, &waitMs) == MHD_YES;
+        if (more && waitMs > 0) break;
+    }
+    if (more) m_runTimer.start(static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(waitMs, 1000)));
 }
 
 void HttpServer::connectionStarted(MHD_Connection* mhd, void** socketContext)
