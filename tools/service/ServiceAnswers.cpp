@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -244,6 +245,39 @@ Answer builtInAnswer(const QString& path, const QDate& today)
         answer.kind = Answer::NotFound;
     }
     return answer;
+}
+
+QString cacheControlFileFor(const QString& answerFile)
+{
+    return answerFile + QStringLiteral(".cache-control");
+}
+
+std::optional<QByteArray> cacheControlFrom(const QByteArray& content)
+{
+    const QByteArray value = content.trimmed();
+    const bool text = std::all_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7f;
+    });
+    if (value.isEmpty() || !text) return std::nullopt;
+    return value;
+}
+
+QByteArray entityTagFor(const QByteArray& content)
+{
+    return '"' + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(32) +
+           '"';
+}
+
+bool noneMatchNames(const QByteArray& ifNoneMatch, const QByteArray& tag)
+{
+    if (ifNoneMatch.trimmed() == "*") return true;
+    for (const QByteArray& member : ifNoneMatch.split(',')) {
+        QByteArray named = member.trimmed();
+        if (named.startsWith("W/")) named = named.mid(2);
+        if (named == tag) return true;
+    }
+    return false;
 }
 
 Answer answerFromFile(const QByteArray& content)
