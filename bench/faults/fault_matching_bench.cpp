@@ -4,6 +4,7 @@
 // Bytes are counted as the device sent them (UTF-8).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -13,8 +14,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
-
-#include <sys/resource.h>
 
 #include "SampleBootLog.h"
 #include "faults/FaultDatabase.h"
@@ -230,8 +229,8 @@ void BM_CatastrophicRegexOn400HexLines(benchmark::State& state)
 {
     QJsonObject document = QJsonDocument::fromJson(FaultDatabase::builtInJson()).object();
     QJsonArray rules = document.value(QLatin1String("rules")).toArray();
-    rules.append(ruleMatching(QStringLiteral("hex-words"), "regex",
-                              QStringLiteral("^(\\w+\\s?)+$")));
+    rules.append(
+        ruleMatching(QStringLiteral("hex-words"), "regex", QStringLiteral("^(\\w+\\s?)+$")));
     const FaultDatabase rulesWithIt = databaseOf(rules);
     QString text;
     const QString digits = QStringLiteral("0123456789abcdef");
@@ -257,8 +256,8 @@ void BM_TenThousandRulesMatchingEveryLine(benchmark::State& state)
 {
     QJsonArray rules;
     for (int n = 0; n < 10000; ++n)
-        rules.append(ruleMatching(QStringLiteral("every-%1").arg(n), "literal",
-                                  QStringLiteral("line")));
+        rules.append(
+            ruleMatching(QStringLiteral("every-%1").arg(n), "literal", QStringLiteral("line")));
     const FaultDatabase everyLine = databaseOf(rules);
     QString text;
     for (int line = 0; text.size() < 1024 * 1024; ++line)

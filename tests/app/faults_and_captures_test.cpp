@@ -151,30 +151,32 @@ TEST(FaultChecks, ThePanelShowsTheDateOfTheDatabaseInUse)
 {
     Bench b;
     b.start();
-    auto* date = b.window->console()->faultsPanel()->findChild<QLabel*>(
-        QStringLiteral("lbBaseDados"));
+    auto* date =
+        b.window->console()->faultsPanel()->findChild<QLabel*>(QStringLiteral("lbBaseDados"));
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-12"));
     // An update with nothing found before or after it.
     ASSERT_TRUE(b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-20"), QStringLiteral("x"),
                                               "literal", QStringLiteral("NEVER SEEN"))));
-    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-20"));
+    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-20"))
+        << date->text().toStdString();
     // And with a capture held, once it is checked again.
     b.p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
     b.receive("boot ok\n");
     ASSERT_TRUE(b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-21"), QStringLiteral("x"),
                                               "literal", QStringLiteral("NEVER SEEN"))));
     b.window->faultFeed()->finishNow();
-    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-21"));
+    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-21"))
+        << date->text().toStdString();
 }
 
 TEST(FaultChecks, ARuleThatReachesItsMatchLimitIsNamedInTheStatusStrip)
 {
     Bench b;
     b.start();
-    ASSERT_TRUE(b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-20"),
-                                              QStringLiteral("hex-words"), "regex",
-                                              QStringLiteral("^(\\w+\\s?)+$"))));
+    ASSERT_TRUE(
+        b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-20"), QStringLiteral("hex-words"),
+                                      "regex", QStringLiteral("^(\\w+\\s?)+$"))));
     b.p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
     b.receive("boot ok\n");
     EXPECT_EQ(b.panelEvents().size(), 1);

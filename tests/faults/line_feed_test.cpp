@@ -162,10 +162,10 @@ TEST(FaultLineFeedTest, KeepsCountingBeyondTheLinesItKeeps)
 TEST(FaultLineFeedTest, TellsWhenARuleIsSwitchedOff)
 {
     FaultLineFeed feed;
-    feed.setDatabase(test::databaseOf({literalRule(QStringLiteral("smc"), QStringLiteral("SMC PANIC")),
-                                       regexRule(QStringLiteral("words"),
-                                                 QStringLiteral("^(\\w+\\s?)+$"))}),
-                     QString());
+    feed.setDatabase(
+        test::databaseOf({literalRule(QStringLiteral("smc"), QStringLiteral("SMC PANIC")),
+                          regexRule(QStringLiteral("words"), QStringLiteral("^(\\w+\\s?)+$"))}),
+        QString());
     QSignalSpy switchedOff(&feed, &FaultLineFeed::rulesSwitchedOff);
     const QString hex = QString(400, QLatin1Char('f')) + QStringLiteral("!\n");
     feed.feed(QStringLiteral("boot ok\n") + hex + hex + QStringLiteral("SMC PANIC\nboot ok\n"));

@@ -293,19 +293,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Its own settings cannot raise the limit.
         LimitCase{"own_limit_raised", "(*LIMIT_MATCH=10000000)^(\\w+\\s?)+$", kHexLine, false,
                   true},
-        LimitCase{"own_settings_raised", "(*UTF)(*NO_JIT)(*LIMIT_HEAP=99999999)(*LIMIT_MATCH=9999999)^(a+)+$",
+        LimitCase{"own_settings_raised",
+                  "(*UTF)(*NO_JIT)(*LIMIT_HEAP=99999999)(*LIMIT_MATCH=9999999)^(a+)+$",
                   QString(400, QLatin1Char('a')) + "b", false, true},
         LimitCase{"own_lower_limit", "(*LIMIT_MATCH=100)^(\\w+\\s?)+$", "boot ok", true, false},
         LimitCase{"verb_first_is_no_setting", "(*FAIL)|panic", "kernel panic", true, false},
         // Deep nesting: a long line that every repeat of a group must take apart.
-        LimitCase{"group_repeated_per_character", "^(?:(a)|b)+$",
-                  QString(100000, QLatin1Char('a')), false, true},
+        LimitCase{"group_repeated_per_character", "^(?:(a)|b)+$", QString(100000, QLatin1Char('a')),
+                  false, true},
         LimitCase{"nested_groups", "((((((((((a*)*)*)*)*)*)*)*)*)*)b",
                   QString(400, QLatin1Char('a')), false, false},
         // Rules that behave stay on, on long lines too.
-        LimitCase{"dot_star_twice_on_a_long_line",
-                  "(?i)\\bwatchdog\\b.*\\b(?:expired|time ?out|timed out)\\b.*\\bthermalmon(?:itor)?d\\b",
-                  repeated(QStringLiteral("watchdog expired "), 4000), false, false},
+        LimitCase{
+            "dot_star_twice_on_a_long_line",
+            "(?i)\\bwatchdog\\b.*\\b(?:expired|time ?out|timed out)\\b.*\\bthermalmon(?:itor)?d\\b",
+            repeated(QStringLiteral("watchdog expired "), 4000), false, false},
         LimitCase{"bounded_gap_on_a_long_line", "(?i)\\bsep\\b.{0,40}\\bpanic\\b",
                   repeated(QStringLiteral("sep sep sep "), 4000) + "sep panic", true, false},
         // A stray surrogate in the text is no limit.

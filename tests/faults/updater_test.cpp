@@ -12,10 +12,10 @@
 
 #include "FaultTestData.h"
 #include "ServiceFixture.h"
-#include "support/FakePlatform.h"
 #include "faults/FaultDatabaseStore.h"
 #include "faults/FaultDatabaseUpdater.h"
 #include "online/AnswerParsers.h"
+#include "support/FakePlatform.h"
 
 namespace qv {
 namespace {
@@ -202,7 +202,8 @@ TEST_F(UpdaterTest, RefusesADatabaseFromTheFuture)
         {"year_9999", today(), today(), farFuture, false},
         {"service_and_database_in_9999", farFuture, today(), farFuture, false},
         // The service's clock runs ahead of the computer's.
-        {"service_ahead_database_as_service", today().addDays(5), today(), today().addDays(5), false},
+        {"service_ahead_database_as_service", today().addDays(5), today(), today().addDays(5),
+         false},
         {"service_ahead_database_a_day_ahead_of_computer", today().addDays(5), today(),
          today().addDays(1), true},
         // The computer's clock runs ahead of the service's.

@@ -82,9 +82,9 @@ void FaultDatabaseUpdater::onResult(const HttpResult& result)
     }
     const QDate held = trustedHeldDate();
     if (held.isValid() && fetched->date() < held) {
-        end(Outcome::Refused, QStringLiteral("its date %1 is older than the database in use (%2)")
-                                  .arg(fetched->date().toString(Qt::ISODate),
-                                       held.toString(Qt::ISODate)));
+        end(Outcome::Refused,
+            QStringLiteral("its date %1 is older than the database in use (%2)")
+                .arg(fetched->date().toString(Qt::ISODate), held.toString(Qt::ISODate)));
         return;
     }
     if (!m_store.offer(answer, &reason)) {

@@ -282,8 +282,8 @@ void MainWindow::startFaultChecks()
     connect(m_faults, &FaultDatabaseStore::databaseChanged, this, recheck);
     connect(m_cbModelos, &QComboBox::currentTextChanged, this, recheck);
     m_faultUpdater =
-        new FaultDatabaseUpdater(m_program.platform.http, m_program.settings.serviceUrl,
-                                 *m_faults, m_program.platform.clock, this);
+        new FaultDatabaseUpdater(m_program.platform.http, m_program.settings.serviceUrl, *m_faults,
+                                 m_program.platform.clock, this);
     connect(m_faultUpdater, &FaultDatabaseUpdater::finished, this,
             [this](FaultDatabaseUpdater::Outcome outcome, const QString& detail) {
                 if (outcome == FaultDatabaseUpdater::Outcome::Updated)
