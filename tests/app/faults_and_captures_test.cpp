@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -122,6 +125,70 @@ TEST(FaultChecks, ClickingAnEventShowsItsLineAndCopyGivesTheReport)
     EXPECT_TRUE(report.contains(QStringLiteral("Quillon Database 2026-12-12")));
     // Saving stays as it was: the log holds the log only.
     EXPECT_EQ(LineEndRule::fileBytes(b.p.session.log().bytes()).count("AOP PANIC"), 1);
+}
+
+// A fault database of one rule, as the service sends it.
+QByteArray oneRuleDatabase(const QString& date, const QString& id, const char* kind,
+                           const QString& pattern)
+{
+    QJsonObject texts{{QStringLiteral("event"), QStringLiteral("Evento ") + id},
+                      {QStringLiteral("parts"), QJsonArray{}},
+                      {QStringLiteral("rails"), QJsonArray{}}};
+    QJsonObject rule{{QStringLiteral("id"), id},
+                     {QStringLiteral("match"), QJsonObject{{QLatin1String(kind), pattern}}},
+                     {QStringLiteral("severity"), QStringLiteral("fault")},
+                     {QStringLiteral("confidence"), QStringLiteral("established")},
+                     {QStringLiteral("pt"), texts},
+                     {QStringLiteral("en"), texts},
+                     {QStringLiteral("es"), texts}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("format"), 1},
+                                     {QStringLiteral("date"), date},
+                                     {QStringLiteral("rules"), QJsonArray{rule}}})
+        .toJson();
+}
+
+TEST(FaultChecks, ThePanelShowsTheDateOfTheDatabaseInUse)
+{
+    Bench b;
+    b.start();
+    auto* date =
+        b.window->console()->faultsPanel()->findChild<QLabel*>(QStringLiteral("lbBaseDados"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-12"));
+    // An update with nothing found before or after it.
+    ASSERT_TRUE(b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-20"), QStringLiteral("x"),
+                                              "literal", QStringLiteral("NEVER SEEN"))));
+    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-20"))
+        << date->text().toStdString();
+    // And with a capture held, once it is checked again.
+    b.p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
+    b.receive("boot ok\n");
+    ASSERT_TRUE(b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-21"), QStringLiteral("x"),
+                                              "literal", QStringLiteral("NEVER SEEN"))));
+    b.window->faultFeed()->finishNow();
+    EXPECT_EQ(date->text(), QStringLiteral("Base de Dados Quillon 2026-12-21"))
+        << date->text().toStdString();
+}
+
+TEST(FaultChecks, ARuleThatReachesItsMatchLimitIsNamedInTheStatusStrip)
+{
+    Bench b;
+    b.start();
+    ASSERT_TRUE(
+        b.store.offer(oneRuleDatabase(QStringLiteral("2026-12-20"), QStringLiteral("hex-words"),
+                                      "regex", QStringLiteral("^(\\w+\\s?)+$"))));
+    b.p.session.connectTo(QStringLiteral("/dev/ttyUSB0"));
+    b.receive("boot ok\n");
+    EXPECT_EQ(b.panelEvents().size(), 1);
+    QByteArray hexLines;
+    for (int i = 0; i < 400; ++i) hexLines += QByteArray(400, 'f') + "!\n";
+    b.receive(hexLines + "boot ok\n");
+    auto* notice = b.window->findChild<QLabel*>(QStringLiteral("St2"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Regra de falha desligada por demorar demais: "
+                                             "Evento hex-words (hex-words)"));
+    // Switched off: the line after the hex ones no longer counts.
+    EXPECT_EQ(b.panelEvents(), QStringList{QStringLiteral("Evento hex-words (Encontrado 1x)")});
 }
 
 TEST(RecentCaptures, AreListedNewestFirstOpenedExactlyAndSavedUnderTheirOwnTime)

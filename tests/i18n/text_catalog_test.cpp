@@ -120,6 +120,7 @@ TEST(TextCatalog, EveryKeyIsKnownAndTranslated)
                           "Falhas",
                           "BaseAtualizada",
                           "BaseRecusada",
+                          "RegraDesligada",
                           "CopiaGrande",
                           "NovasLinhas",
                           "Localizar",

@@ -15,8 +15,10 @@ void FaultLineFeed::setDatabase(const FaultDatabase& database, const QString& mo
     m_database = database;
     m_model = model;
     m_matcher = FaultMatcher(m_database, m_model);
-    // The events found so far name rules of the old set.
+    m_switchedOffAnnounced = 0;
+    // The events found so far name rules of the old set; the date shown changes too.
     forgetEvents();
+    m_changed = true;
     announce();
 }
 
@@ -101,6 +103,9 @@ void FaultLineFeed::recheckFor(const FaultDatabase& database, const QString& mod
     m_database = copy;
     m_model = model;
     m_matcher = FaultMatcher(m_database, m_model);
+    m_switchedOffAnnounced = 0;
+    // The date shown changes even when no event did.
+    m_changed = true;
     recheck(heldText);
 }
 
@@ -199,6 +204,10 @@ void FaultLineFeed::record(int rule, qint64 line)
 
 void FaultLineFeed::announce()
 {
+    if (m_switchedOffAnnounced < m_matcher.switchedOffRules().size()) {
+        m_switchedOffAnnounced = m_matcher.switchedOffRules().size();
+        Q_EMIT rulesSwitchedOff();
+    }
     if (!m_changed) return;
     m_changed = false;
     Q_EMIT eventsChanged();

@@ -18,7 +18,7 @@ namespace qv {
 struct FaultEvent {
     int rule = -1;        // index into the database's rules
     qint64 count = 0;     // matching lines
-    QList<qint64> lines;  // their numbers, in order (at most kMaxLinesPerEvent kept)
+    QList<qint64> lines;  // the first of their numbers, in order (kMaxLinesPerEvent kept)
     qint64 firstLine() const { return lines.isEmpty() ? -1 : lines.first(); }
 };
 
@@ -37,7 +37,9 @@ struct FaultEvent {
 class FaultLineFeed : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxLinesPerEvent = 10000;
+    // Line numbers kept per event: enough to mark and show where it happened, and
+    // memory stays small however many rules match every line.
+    static constexpr int kMaxLinesPerEvent = 100;
     // Characters read per event-loop turn while rechecking.
     static constexpr qsizetype kSliceChars = 1 << 20;
 
@@ -75,12 +77,16 @@ public:
     qint64 lineCount() const { return m_lineCount; }
     // How many rules are checked for the current model.
     int checkedRuleCount() const { return m_matcher.ruleCount(); }
+    // Rules switched off for reaching a match limit (database indexes), in order.
+    const std::vector<int>& switchedOffRules() const { return m_matcher.switchedOffRules(); }
 
 Q_SIGNALS:
     // The list of events or a count changed; at most once per feed(), flush(),
     // reset() or recheck slice.
     void eventsChanged();
     void busyChanged(bool busy);
+    // A rule was switched off since the last announcement (see switchedOffRules()).
+    void rulesSwitchedOff();
 
 private:
     // Drops the events found (and marks the list changed when it held any).
@@ -104,6 +110,7 @@ private:
     qint64 m_lineCount = 0;
     std::vector<int> m_flushedRules;  // rules flush() recorded for the pending line
     bool m_changed = false;
+    size_t m_switchedOffAnnounced = 0;
     // Text waiting behind a recheck, with the read position in the first entry.
     std::deque<QString> m_backlog;
     qsizetype m_backlogOffset = 0;

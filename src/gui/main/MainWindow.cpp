@@ -269,10 +269,21 @@ void MainWindow::startFaultChecks()
             m_session.log().hasDeviceBytes() ? m_session.log().text().text() : QString();
         m_faultFeed->recheckFor(m_faults->database(), m_cbModelos->currentText(), held);
     };
+    // A rule that reached its match limit is named, so that the database can be mended.
+    connect(m_faultFeed, &FaultLineFeed::rulesSwitchedOff, this, [this] {
+        QStringList names;
+        const FaultDatabase& database = m_faultFeed->database();
+        for (const int rule : m_faultFeed->switchedOffRules())
+            names.append(database.rule(rule).textsFor(m_program.state.languageId).event +
+                         QStringLiteral(" (") + database.rule(rule).id + QLatin1Char(')'));
+        showNotice(m_program.TextFor(QStringLiteral("RegraDesligada")) +
+                   names.join(QStringLiteral(", ")));
+    });
     connect(m_faults, &FaultDatabaseStore::databaseChanged, this, recheck);
     connect(m_cbModelos, &QComboBox::currentTextChanged, this, recheck);
-    m_faultUpdater = new FaultDatabaseUpdater(m_program.platform.http,
-                                              m_program.settings.serviceUrl, *m_faults, this);
+    m_faultUpdater =
+        new FaultDatabaseUpdater(m_program.platform.http, m_program.settings.serviceUrl, *m_faults,
+                                 m_program.platform.clock, this);
     connect(m_faultUpdater, &FaultDatabaseUpdater::finished, this,
             [this](FaultDatabaseUpdater::Outcome outcome, const QString& detail) {
                 if (outcome == FaultDatabaseUpdater::Outcome::Updated)
