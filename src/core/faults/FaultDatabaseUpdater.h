@@ -16,7 +16,9 @@ class FaultDatabaseStore;
 // is given the status answer's "[dt]"; when that date is newer than the database in
 // use, the database is fetched from B/faults?app=qv in the background, checked and
 // handed to the store. Nothing ever waits for the answer: a service that never
-// answers only ends in `finished(Failed, ...)` once the deadline passes.
+// answers only ends in `finished(Failed, ...)` once the deadline passes. The entity
+// tag of the held copy goes with the request (If-None-Match), and a 304 says that
+// copy is still the service's: nothing changes.
 class FaultDatabaseUpdater : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
         Updated,  // the fetched database is in use and held
         Refused,  // it came, but was refused (does not parse, a bad rule, older); old one kept
         Failed,   // no answer (no connection, an empty answer, the deadline passed)
+        Current,  // the service says the held copy is its current one (304); kept
     };
     Q_ENUM(Outcome)
 
@@ -44,12 +47,12 @@ public:
 
     // The address fetched: B/faults?app=qv.
     static HttpRequest request(const QString& serviceUrl);
-    // "updated", "refused" or "failed".
+    // "updated", "refused", "failed" or "current".
     static QString outcomeName(Outcome outcome);
 
 Q_SIGNALS:
     // Once per fetch that start() began. `detail` is the date now in use for
-    // Updated, and the reason for Refused and Failed (plain English, for the record;
+    // Updated and Current, and the reason for Refused and Failed (plain English, for the record;
     // the status strip shows its own words for the outcome).
     void finished(qv::FaultDatabaseUpdater::Outcome outcome, const QString& detail);
 
@@ -63,6 +66,7 @@ private:
     FaultDatabaseStore& m_store;
     int m_deadlineMs = kDeadlineMs;
     QDate m_expected;
+    bool m_sentEtag = false;  // the running request asks "if none match"
     // The context of the running request: deleting it drops a late answer.
     QPointer<QObject> m_request;
     QTimer m_deadline;
