@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -181,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                            QStringLiteral("2099-01-01"));
                    },
                    Outcome::Refused, "rule 2 \"bad\""},
-        AnswerCase{"older_than_held", [] { return databaseDated(-3); }, Outcome::Refused, "older"}),
+        AnswerCase{"older_than_held", [] { return databaseDated(-3); }, Outcome::Refused, "older"},
+        // A 304 answers only a request that named the copy held; none was named.
+        AnswerCase{"not_modified_unasked", [] { return QByteArray(); }, Outcome::Failed, "HTTP 304",
+                   304}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A database may be dated at most a day after both the service's date and the
@@ -288,6 +293,125 @@ TEST_F(UpdaterTest, AServiceThatNeverAnswersEndsAtTheDeadlineAndALateAnswerIsDro
     ASSERT_TRUE(updater.start(statusDate(1)));
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_EQ(outcome(1), Outcome::Updated);
+}
+
+// The held copy's entity tag: kept beside it, sent back, and a 304 keeps the copy.
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class UpdaterEtagTest : public UpdaterTest {
+protected:
+    // One fetch to its end: the request it made.
+    HttpRequest fetch(int statusDays, const HttpResult& answer)
+    {
+        http.answer = answer;
+        const qsizetype before = finished.count();
+        EXPECT_TRUE(updater.start(statusDate(statusDays)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() > before; }, 5000));
+        return http.requests.isEmpty() ? HttpRequest() : http.requests.last();
+    }
+};
+
+TEST_F(UpdaterEtagTest, A304KeepsTheHeldCopy)
+{
+    HttpRequest sent =
+        fetch(4, HttpResult::answered(200, databaseDated(4), "max-age=60", "\"db-4\""));
+    EXPECT_TRUE(sent.ifNoneMatch.isEmpty());  // nothing held yet
+    ASSERT_EQ(outcome(), Outcome::Updated);
+    EXPECT_EQ(store.etag(), QByteArray("\"db-4\""));
+
+    // The next run: the status names a newer date, the service says the copy is current.
+    FaultDatabaseStore reloaded(folder.path());
+    reloaded.load();
+    EXPECT_EQ(reloaded.etag(), QByteArray("\"db-4\""));
+    const QByteArray held = readFile(store.filePath());
+    QSignalSpy changed(&store, &FaultDatabaseStore::databaseChanged);
+    sent = fetch(5, HttpResult::answered(304, QByteArray(), QByteArray(), "\"db-4\""));
+    EXPECT_EQ(sent.ifNoneMatch, QByteArray("\"db-4\""));
+    ASSERT_EQ(finished.count(), 2);
+    EXPECT_EQ(outcome(1), Outcome::Current);
+    EXPECT_EQ(detail(1), FaultDatabase::builtIn().date().addDays(4).toString(Qt::ISODate));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(store.date(), FaultDatabase::builtIn().date().addDays(4));
+    EXPECT_EQ(store.etag(), QByteArray("\"db-4\""));
+    EXPECT_EQ(readFile(store.filePath()), held);
+}
+
+// Which answers leave a tag beside the copy: only one that was kept, and only its own.
+TEST_F(UpdaterEtagTest, OnlyAKeptCopyKeepsItsTag)
+{
+    const struct {
+        const char* name;
+        HttpResult answer;
+        Outcome outcome;
+        QByteArray tagAfter;  // the copy held was tagged "held" before
+    } cases[] = {
+        {"new_copy_new_tag", HttpResult::answered(200, databaseDated(3), QByteArray(), "W/\"n\""),
+         Outcome::Updated, "W/\"n\""},
+        {"new_copy_untagged", HttpResult::answered(200, databaseDated(3)), Outcome::Updated, ""},
+        {"new_copy_bad_tag", HttpResult::answered(200, databaseDated(3), QByteArray(), "n\r\nX: 1"),
+         Outcome::Updated, ""},
+        {"refused_copy", HttpResult::answered(200, "not json", QByteArray(), "\"n\""),
+         Outcome::Refused, "\"held\""},
+        {"older_copy", HttpResult::answered(200, databaseDated(1), QByteArray(), "\"n\""),
+         Outcome::Refused, "\"held\""},
+        {"error_status", HttpResult::answered(500, databaseDated(3), QByteArray(), "\"n\""),
+         Outcome::Failed, "\"held\""},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir caseFolder;
+        FaultDatabaseStore caseStore(caseFolder.path());
+        ASSERT_TRUE(caseStore.offer(databaseDated(2), nullptr, "\"held\"")) << c.name;
+        FaultDatabaseUpdater caseUpdater(http, QStringLiteral("http://127.0.0.1:9/svc"), caseStore,
+                                         clock);
+        QSignalSpy caseFinished(&caseUpdater, &FaultDatabaseUpdater::finished);
+        http.answer = c.answer;
+        ASSERT_TRUE(caseUpdater.start(statusDate(3))) << c.name;
+        ASSERT_TRUE(caseFinished.wait(5000)) << c.name;
+        EXPECT_EQ(http.requests.last().ifNoneMatch, QByteArray("\"held\"")) << c.name;
+        EXPECT_EQ(caseFinished.at(0).at(0).value<Outcome>(), c.outcome) << c.name;
+        EXPECT_EQ(caseStore.etag(), c.tagAfter) << c.name;
+        FaultDatabaseStore reloaded(caseFolder.path());
+        reloaded.load();
+        EXPECT_EQ(reloaded.etag(), c.tagAfter) << c.name;
+    }
+}
+
+// A tag names the held copy; when that copy does not serve, a 304 would keep the
+// wrong database, so the tag is not sent.
+TEST_F(UpdaterEtagTest, NoTagIsSentForACopyNotInUse)
+{
+    const struct {
+        const char* name;
+        QByteArray heldFile;
+        QByteArray tagFile;
+    } cases[] = {
+        {"held_copy_refused", "{ not json", "\"held\""},
+        {"held_copy_older_than_built_in", databaseDated(-1), "\"held\""},
+        {"tag_file_not_a_tag", databaseDated(2), "held\n"},
+        {"tag_file_huge", databaseDated(2), "\"" + QByteArray(10000, 'x') + "\""},
+    };
+    http.hang = true;
+    for (const auto& c : cases) {
+        QTemporaryDir caseFolder;
+        for (const auto& [name, content] :
+             {std::pair{FaultDatabaseStore::kFileName, c.heldFile},
+              std::pair{FaultDatabaseStore::kEtagFileName, c.tagFile}}) {
+            QFile file(QDir(caseFolder.path()).filePath(QLatin1String(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
+            file.write(content);
+        }
+        FaultDatabaseStore caseStore(caseFolder.path());
+        caseStore.load();
+        FaultDatabaseUpdater caseUpdater(http, QStringLiteral("http://127.0.0.1:9/svc"), caseStore,
+                                         clock);
+        ASSERT_TRUE(caseUpdater.start(statusDate(3))) << c.name;
+        EXPECT_TRUE(http.requests.last().ifNoneMatch.isEmpty()) << c.name;
+        EXPECT_TRUE(caseStore.etag().isEmpty()) << c.name;
+    }
 }
 
 // --- Against the real reference service --------------------------------------------

@@ -4,12 +4,16 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "online/HttpCaching.h"
+
 namespace qv {
 
 namespace {
 
 // A fetched database is small; anything far bigger is not one.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+// An entity tag is short; a longer file is not ours.
+constexpr qint64 kMaxEtagFileBytes = 4096;
 
 }  // namespace
 
@@ -21,6 +25,20 @@ FaultDatabaseStore::FaultDatabaseStore(const QString& folder, QObject* parent)
 QString FaultDatabaseStore::filePath() const
 {
     return QDir(m_folder).filePath(QString::fromLatin1(kFileName));
+}
+
+QString FaultDatabaseStore::etagFilePath() const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(kEtagFileName));
+}
+
+QByteArray FaultDatabaseStore::etag() const
+{
+    if (m_builtIn || m_folder.isEmpty()) return QByteArray();
+    QFile file(etagFilePath());
+    if (file.size() > kMaxEtagFileBytes || !file.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray tag = file.read(kMaxEtagFileBytes).trimmed();
+    return isEntityTag(tag) ? tag : QByteArray();
 }
 
 void FaultDatabaseStore::load()
@@ -41,7 +59,7 @@ void FaultDatabaseStore::load()
     Q_EMIT databaseChanged();
 }
 
-bool FaultDatabaseStore::offer(const QByteArray& json, QString* error)
+bool FaultDatabaseStore::offer(const QByteArray& json, QString* error, const QByteArray& etag)
 {
     auto refuse = [error](const QString& reason) {
         if (error) *error = reason;
@@ -57,9 +75,20 @@ bool FaultDatabaseStore::offer(const QByteArray& json, QString* error)
     if (!file.open(QIODevice::WriteOnly))
         return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
                       file.errorString());
-    if (file.write(json) != json.size() || !file.commit())
+    if (file.write(json) != json.size())
         return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
                       file.errorString());
+    // The old copy's tag goes first, so that no moment pairs it with the new copy.
+    QFile::remove(etagFilePath());
+    if (!file.commit())
+        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
+                      file.errorString());
+    if (isEntityTag(etag)) {
+        // Without its tag the copy is fetched whole next time: nothing worse.
+        QSaveFile tagFile(etagFilePath());
+        if (tagFile.open(QIODevice::WriteOnly) && tagFile.write(etag) == etag.size())
+            tagFile.commit();
+    }
     m_database = std::move(*offered);
     m_builtIn = false;
     Q_EMIT databaseChanged();

@@ -30,6 +30,8 @@ QString FaultDatabaseUpdater::outcomeName(Outcome outcome)
             return QStringLiteral("updated");
         case Outcome::Refused:
             return QStringLiteral("refused");
+        case Outcome::Current:
+            return QStringLiteral("current");
         case Outcome::Failed:
             break;
     }
@@ -47,7 +49,10 @@ bool FaultDatabaseUpdater::start(const QString& statusDate)
     auto* context = new QObject(this);
     m_request = context;
     m_deadline.start(m_deadlineMs);
-    m_http.send(request(m_serviceUrl), context, [this, context](const HttpResult& result) {
+    HttpRequest fetch = request(m_serviceUrl);
+    fetch.ifNoneMatch = m_store.etag();
+    m_sentEtag = !fetch.ifNoneMatch.isEmpty();
+    m_http.send(fetch, context, [this, context](const HttpResult& result) {
         if (m_request == context) onResult(result);
     });
     return true;
@@ -57,6 +62,10 @@ void FaultDatabaseUpdater::onResult(const HttpResult& result)
 {
     if (!result.isAnswered()) {
         end(Outcome::Failed, QStringLiteral("the service gave no answer: ") + result.error);
+        return;
+    }
+    if (result.isNotModified() && m_sentEtag) {
+        end(Outcome::Current, m_store.date().toString(Qt::ISODate));
         return;
     }
     if (!result.isSuccess() || result.body.isEmpty()) {
@@ -87,7 +96,7 @@ void FaultDatabaseUpdater::onResult(const HttpResult& result)
                 .arg(fetched->date().toString(Qt::ISODate), held.toString(Qt::ISODate)));
         return;
     }
-    if (!m_store.offer(answer, &reason)) {
+    if (!m_store.offer(answer, &reason, result.etag)) {
         end(Outcome::Failed, reason);
         return;
     }

@@ -17,7 +17,9 @@ class FaultDatabaseStore;
 // is given the status answer's "[dt]"; when that date is newer than the database in
 // use, the database is fetched from B/faults?app=qv in the background, checked and
 // handed to the store. Nothing ever waits for the answer: a service that never
-// answers only ends in `finished(Failed, ...)` once the deadline passes.
+// answers only ends in `finished(Failed, ...)` once the deadline passes. The entity
+// tag of the held copy goes with the request (If-None-Match), and a 304 says that
+// copy is still the service's: nothing changes.
 // A database dated more than a day after the status answer's date or after the
 // computer's is refused: a copy from the future would keep every later one out. For
 // the same reason a held copy from the future does not count as newer.
@@ -29,6 +31,7 @@ public:
         Refused,  // it came, but was refused (does not parse, a bad rule, older, from the
                   // future); old one kept
         Failed,   // no answer (no connection, an empty answer, the deadline passed)
+        Current,  // the service says the held copy is its current one (304); kept
     };
     Q_ENUM(Outcome)
 
@@ -55,12 +58,12 @@ public:
 
     // The address fetched: B/faults?app=qv.
     static HttpRequest request(const QString& serviceUrl);
-    // "updated", "refused" or "failed".
+    // "updated", "refused", "failed" or "current".
     static QString outcomeName(Outcome outcome);
 
 Q_SIGNALS:
     // Once per fetch that start() began. `detail` is the date now in use for
-    // Updated, and the reason for Refused and Failed (plain English, for the record;
+    // Updated and Current, and the reason for Refused and Failed (plain English, for the record;
     // the status strip shows its own words for the outcome).
     void finished(qv::FaultDatabaseUpdater::Outcome outcome, const QString& detail);
 
@@ -81,6 +84,7 @@ private:
     const Clock& m_clock;
     int m_deadlineMs = kDeadlineMs;
     QDate m_expected;
+    bool m_sentEtag = false;  // the running request asks "if none match"
     // The context of the running request: deleting it drops a late answer.
     QPointer<QObject> m_request;
     QTimer m_deadline;
