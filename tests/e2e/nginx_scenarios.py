@@ -57,10 +57,13 @@ def start_nginx(driver, answers):
 
 
 def newer_database():
-    """The starter database with a later date: the program should take it."""
+    """The starter database with a later date: the program should take it. The date
+    is today (or the day after the starter's): a database from further in the future
+    is refused."""
     with open(STARTER, encoding="utf-8") as f:
         database = json.load(f)
-    date = datetime.date.fromisoformat(database["date"]) + datetime.timedelta(days=30)
+    starter = datetime.date.fromisoformat(database["date"])
+    date = max(starter + datetime.timedelta(days=1), datetime.date.today())
     database["date"] = date.isoformat()
     return date, json.dumps(database, ensure_ascii=False, indent=1).encode("utf-8")
 
