@@ -67,7 +67,10 @@ QJsonObject toJson(const JournalEntry& e)
     if (e.end.isValid()) o.insert(QStringLiteral("end"), isoText(e.end));
     o.insert(QStringLiteral("port"), e.port);
     o.insert(QStringLiteral("bytes"), e.bytes);
-    if (!e.savedAs.isEmpty()) o.insert(QStringLiteral("savedAs"), e.savedAs);
+    if (!e.savedAs.isEmpty()) {
+        o.insert(QStringLiteral("savedAs"), e.savedAs);
+        o.insert(QStringLiteral("savedBytes"), e.savedBytes);
+    }
     o.insert(QStringLiteral("ended"), e.cleanlyEnded);
     o.insert(QStringLiteral("offered"), e.offered);
     return o;
@@ -89,6 +92,8 @@ std::optional<JournalEntry> fromJson(const QJsonObject& o)
     e.port = o.value(QStringLiteral("port")).toString();
     e.bytes = static_cast<qint64>(o.value(QStringLiteral("bytes")).toDouble());
     e.savedAs = o.value(QStringLiteral("savedAs")).toString();
+    // Without a count, nothing tells how much the saved file holds: unsaved.
+    e.savedBytes = static_cast<qint64>(o.value(QStringLiteral("savedBytes")).toDouble());
     e.cleanlyEnded = o.value(QStringLiteral("ended")).toBool();
     e.offered = o.value(QStringLiteral("offered")).toBool();
     return e;
@@ -288,7 +293,7 @@ QList<JournalEntry> JournalIndex::uncleanEntries() const
 {
     QList<JournalEntry> unclean;
     for (const JournalEntry& e : load()) {
-        if (e.cleanlyEnded || e.offered || e.bytes == 0 || isInUse(e.fileName)) continue;
+        if (!e.awaitsOffer() || isInUse(e.fileName)) continue;
         unclean.append(e);
     }
     return unclean;
@@ -307,17 +312,32 @@ bool JournalIndex::markOffered(const QString& fileName)
     return found && written;
 }
 
-bool JournalIndex::markSaved(const QString& fileName, const QString& savedAs)
+bool JournalIndex::markSaved(const QString& fileName, const QString& savedAs, qint64 savedBytes)
 {
     bool found = false;
     const bool written = update([&](QList<JournalEntry>& entries) {
         for (JournalEntry& e : entries) {
             if (e.fileName != fileName) continue;
             e.savedAs = savedAs;
+            e.savedBytes = savedBytes;
             found = true;
         }
     });
     return found && written;
+}
+
+bool JournalIndex::remove(const QString& fileName)
+{
+    bool removed = false;
+    update([&](QList<JournalEntry>& entries) {
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const JournalEntry& e) { return e.fileName == fileName; });
+        if (at == entries.end() || isInUse(fileName)) return;
+        if (!QFile::remove(pathOf(fileName)) && QFileInfo::exists(pathOf(fileName))) return;
+        entries.erase(at);
+        removed = true;
+    });
+    return removed;
 }
 
 bool JournalIndex::recordBegun(const JournalEntry& entry)
@@ -343,6 +363,15 @@ bool JournalIndex::recordEnded(const QString& fileName, const QDateTime& end, qi
     return found && written;
 }
 
+namespace {
+
+bool isTooOld(const JournalEntry& e, const QDateTime& now, const JournalLimits& limits)
+{
+    return limits.maxAgeDays > 0 && e.start.msecsTo(now) > limits.maxAgeDays * kMsPerDay;
+}
+
+}  // namespace
+
 QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limits)
 {
     QStringList removed;
@@ -350,15 +379,15 @@ QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limit
         qint64 total = 0;
         for (const JournalEntry& e : entries) total += e.bytes;
 
-        // Oldest first.
+        // Oldest first; only what the user has saved whole, and was offered back
+        // when it had to be, may go.
         QList<JournalEntry> oldestFirst = entries;
         std::reverse(oldestFirst.begin(), oldestFirst.end());
         for (const JournalEntry& e : oldestFirst) {
-            const bool tooOld =
-                limits.maxAgeDays > 0 && e.start.msecsTo(now) > limits.maxAgeDays * kMsPerDay;
             const bool tooMuch = limits.maxTotalBytes > 0 && total > limits.maxTotalBytes;
-            if (!tooOld && !tooMuch) continue;
-            if (isInUse(e.fileName)) continue;
+            if (!isTooOld(e, now, limits) && !tooMuch) continue;
+            const bool unsaved = e.bytes > 0 && !e.isSaved();
+            if (unsaved || e.awaitsOffer() || isInUse(e.fileName)) continue;
             if (!QFile::remove(pathOf(e.fileName)) && QFileInfo::exists(pathOf(e.fileName)))
                 continue;
             total -= e.bytes;
@@ -367,6 +396,20 @@ QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limit
         entries.removeIf([&](const JournalEntry& e) { return removed.contains(e.fileName); });
     });
     return removed;
+}
+
+UnsavedBeyondLimits JournalIndex::unsavedBeyondLimits(const QDateTime& now,
+                                                      const JournalLimits& limits) const
+{
+    UnsavedBeyondLimits unsaved;
+    for (const JournalEntry& e : load()) {
+        if (e.bytes == 0 || e.isSaved() || isInUse(e.fileName)) continue;
+        ++unsaved.count;
+        unsaved.bytes += e.bytes;
+        if (isTooOld(e, now, limits)) unsaved.tooOld = true;
+    }
+    unsaved.tooMuch = limits.maxTotalBytes > 0 && unsaved.bytes > limits.maxTotalBytes;
+    return unsaved;
 }
 
 JournalContents readJournal(const QString& path)
