@@ -105,6 +105,7 @@ TEST(TextCatalog, EveryKeyIsKnownAndTranslated)
                           "InfoUsoVideo",
                           "FalhaSalvar",
                           "FalhaDiario",
+                          "Reconectado",
                           "Capturas",
                           "CapturasRecentes",
                           "Início",

@@ -113,6 +113,8 @@ const Entry kEntries[] = {
      {"Diário da captura indisponível, a captura segue só na memória: ",
       "Capture journal unavailable, the capture goes on in memory only: ",
       "Diario de la captura no disponible, la captura sigue solo en memoria: "}},
+    {"Reconectado",
+     {"Reconectado na porta %1", "Reconnected on port %1", "Reconectado en el puerto %1"}},
     {"Capturas", {"Capturas", "Captures", "Capturas"}},
     {"CapturasRecentes", {"Capturas recentes", "Recent captures", "Capturas recientes"}},
     {"Início", {"Início", "Start", "Inicio"}},

@@ -177,9 +177,16 @@ QList<SerialPortEntry> QtSerialBackend::availablePorts() const
         entry.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
         entry.vendorId = info.vendorIdentifier();
         entry.productId = info.productIdentifier();
+        entry.serialNumber = info.serialNumber();
         ports.append(entry);
     }
     return ports;
+}
+
+DeviceEvents* QtSerialBackend::deviceEvents() const
+{
+    if (!m_events) m_events = std::make_unique<UdevDeviceEvents>();
+    return m_events.get();
 }
 
 }  // namespace qv

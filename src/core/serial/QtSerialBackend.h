@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QSerialPort>
+#include <memory>
 
 #include "serial/PortClaims.h"
 #include "serial/SerialBackend.h"
+#include "serial/UdevDeviceEvents.h"
 
 namespace qv {
 
@@ -47,9 +49,12 @@ class QtSerialBackend : public SerialBackend {
 public:
     QList<SerialPortEntry> availablePorts() const override;
     SerialLine& line() override { return m_line; }
+    // udev's monitor, made at the first call (its socket needs the event loop's thread).
+    DeviceEvents* deviceEvents() const override;
 
 private:
     QtSerialLine m_line;
+    mutable std::unique_ptr<UdevDeviceEvents> m_events;
 };
 
 }  // namespace qv

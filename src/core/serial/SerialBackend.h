@@ -8,6 +8,8 @@
 
 namespace qv {
 
+class DeviceEvents;
+
 // One serial port as the system lists it.
 struct SerialPortEntry {
     QString portName;     // "COM3" on Windows, "ttyUSB0" elsewhere
@@ -15,6 +17,7 @@ struct SerialPortEntry {
     bool hasUsbIds = false;
     quint16 vendorId = 0;
     quint16 productId = 0;
+    QString serialNumber;  // the USB adapter's serial number; empty when it has none
 };
 
 // How an attempt to open a port ended.
@@ -64,6 +67,8 @@ public:
     virtual ~SerialBackend() = default;
     virtual QList<SerialPortEntry> availablePorts() const = 0;
     virtual SerialLine& line() = 0;
+    // The system's word that serial devices came or went; null where it gives none.
+    virtual DeviceEvents* deviceEvents() const { return nullptr; }
 };
 
 }  // namespace qv

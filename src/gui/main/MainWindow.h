@@ -75,8 +75,8 @@ public:
     CaptureSaver* saver() const { return m_saver; }
     FaultLineFeed* faultFeed() const { return m_faultFeed; }
     // A word for the user in the status strip (a journal that cannot be written,
-    // the fault database replaced or refused).
-    void showNotice(const QString& text);
+    // the fault database replaced or refused, a pulled adapter reopened).
+    void showNotice(const QString& text) override;
     // Offers back, once each, captures a run that did not end cleanly left; then
     // applies the journal's limits (which remove only saved captures) and says
     // when unsaved captures alone go beyond them.
