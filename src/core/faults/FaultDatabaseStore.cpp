@@ -1,8 +1,9 @@
 #include "faults/FaultDatabaseStore.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
+
+#include "system/SafeFileWriter.h"
+#include "system/UntrustedFile.h"
 
 namespace qv {
 
@@ -28,9 +29,9 @@ void FaultDatabaseStore::load()
     const FaultDatabase& builtIn = FaultDatabase::builtIn();
     FaultDatabase chosen = builtIn;
     bool chosenBuiltIn = true;
-    QFile file(filePath());
-    if (!m_folder.isEmpty() && file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)) {
-        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.readAll());
+    UntrustedFile file(filePath(), kMaxFileBytes);
+    if (!m_folder.isEmpty() && file.readAll() == UntrustedFile::Status::Read) {
+        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.bytes());
         if (held && !(held->date() < builtIn.date())) {
             chosen = std::move(*held);
             chosenBuiltIn = false;
@@ -53,11 +54,8 @@ bool FaultDatabaseStore::offer(const QByteArray& json, QString* error)
     if (m_folder.isEmpty()) return refuse(QStringLiteral("no folder to keep the database in"));
     if (!QDir().mkpath(m_folder))
         return refuse(QStringLiteral("cannot create the folder ") + m_folder);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
-                      file.errorString());
-    if (file.write(json) != json.size() || !file.commit())
+    SafeFileWriter file(filePath());
+    if (!file.write(json))
         return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
                       file.errorString());
     m_database = std::move(*offered);
