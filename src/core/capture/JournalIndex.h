@@ -65,8 +65,8 @@ public:
     QString indexPath() const;
     QString pathOf(const QString& fileName) const;
 
-    // Every journal, newest first. Entries of journals that did not end cleanly
-    // carry the file's present size as their byte count.
+    // Every journal, newest first, each with the file's present size as its byte
+    // count (whatever the index says). Only regular files count as journals.
     QList<JournalEntry> entries() const;
     std::optional<JournalEntry> entry(const QString& fileName) const;
     // Writes the index as the files show it: rebuilt when it was missing or
@@ -120,7 +120,8 @@ private:
     QString m_folder;
 };
 
-// A journal's bytes, exactly as they were captured.
+// A journal's bytes, exactly as they were captured. A link, a FIFO or a device
+// under a journal's name, or a file bigger than all journals may be, is refused.
 JournalContents readJournal(const QString& path);
 
 }  // namespace qv

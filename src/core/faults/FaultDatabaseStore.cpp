@@ -1,10 +1,10 @@
 #include "faults/FaultDatabaseStore.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 #include "online/HttpCaching.h"
+#include "system/SafeFileWriter.h"
+#include "system/UntrustedFile.h"
 
 namespace qv {
 
@@ -35,9 +35,9 @@ QString FaultDatabaseStore::etagFilePath() const
 QByteArray FaultDatabaseStore::etag() const
 {
     if (m_builtIn || m_folder.isEmpty()) return QByteArray();
-    QFile file(etagFilePath());
-    if (file.size() > kMaxEtagFileBytes || !file.open(QIODevice::ReadOnly)) return QByteArray();
-    const QByteArray tag = file.read(kMaxEtagFileBytes).trimmed();
+    UntrustedFile file(etagFilePath(), kMaxEtagFileBytes);
+    if (file.readAll() != UntrustedFile::Status::Read) return QByteArray();
+    const QByteArray tag = file.bytes().trimmed();
     return isEntityTag(tag) ? tag : QByteArray();
 }
 
@@ -46,9 +46,9 @@ void FaultDatabaseStore::load()
     const FaultDatabase& builtIn = FaultDatabase::builtIn();
     FaultDatabase chosen = builtIn;
     bool chosenBuiltIn = true;
-    QFile file(filePath());
-    if (!m_folder.isEmpty() && file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)) {
-        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.readAll());
+    UntrustedFile file(filePath(), kMaxFileBytes);
+    if (!m_folder.isEmpty() && file.readAll() == UntrustedFile::Status::Read) {
+        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.bytes());
         if (held && !(held->date() < builtIn.date())) {
             chosen = std::move(*held);
             chosenBuiltIn = false;
@@ -71,24 +71,14 @@ bool FaultDatabaseStore::offer(const QByteArray& json, QString* error, const QBy
     if (m_folder.isEmpty()) return refuse(QStringLiteral("no folder to keep the database in"));
     if (!QDir().mkpath(m_folder))
         return refuse(QStringLiteral("cannot create the folder ") + m_folder);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
-                      file.errorString());
-    if (file.write(json) != json.size())
-        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
-                      file.errorString());
     // The old copy's tag goes first, so that no moment pairs it with the new copy.
     QFile::remove(etagFilePath());
-    if (!file.commit())
+    SafeFileWriter file(filePath());
+    if (!file.write(json))
         return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
                       file.errorString());
-    if (isEntityTag(etag)) {
-        // Without its tag the copy is fetched whole next time: nothing worse.
-        QSaveFile tagFile(etagFilePath());
-        if (tagFile.open(QIODevice::WriteOnly) && tagFile.write(etag) == etag.size())
-            tagFile.commit();
-    }
+    // Without its tag the copy is fetched whole next time: nothing worse.
+    if (isEntityTag(etag)) SafeFileWriter(etagFilePath()).write(etag);
     m_database = std::move(*offered);
     m_builtIn = false;
     Q_EMIT databaseChanged();

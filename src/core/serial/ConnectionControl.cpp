@@ -132,8 +132,9 @@ void ConnectionControl::showOpenFailure(const SerialOpenResult& result, const QS
     switch (result.outcome) {
         case SerialOpenResult::InUse:
             // Who holds it, or the lock to remove, when the line could tell.
-            m_program.ShowCatalogMessage(QStringLiteral("MSG_PORTA_EM_USO"),
-                                         portInUseDetail(result.holders, result.staleLock));
+            m_program.ShowCatalogMessage(
+                QStringLiteral("MSG_PORTA_EM_USO"),
+                portInUseDetail(result.holders, result.staleLock, result.staleLockKind));
             break;
         case SerialOpenResult::NotFound:
             m_program.ShowCatalogMessage(QStringLiteral("MSG_PORTA_INVALIDA"));

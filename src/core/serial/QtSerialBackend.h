@@ -38,6 +38,8 @@ private:
     // file or, on Linux, an open file) or a stale lock cannot be removed.
     bool claimedElsewhere(const QString& device, SerialOpenResult& result);
     static SerialOpenResult heldBy(const QList<PortHolder>& holders);
+    // Removes what lies at a lock file's place; true when nothing is left there.
+    static bool removeLock(const QString& lockPath, UntrustedFile::Kind shape);
 
     QSerialPort m_port;
     bool m_opening = false;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "system/UntrustedFile.h"
+
 namespace qv {
 
 class DeviceEvents;
@@ -32,9 +34,11 @@ struct SerialOpenResult {
     QString description;  // the system's description of the failure
     int number = 0;       // a number for the failure, shown to the user
     // For InUse, when known: the processes holding the port ("cat (pid 4242)"),
-    // or a lock file no live process holds that this user may not remove.
+    // or a lock file no live process holds that this user may not remove, and
+    // what lies there when it is no lock file at all (a FIFO, a link, a folder).
     QStringList holders;
     QString staleLock;
+    UntrustedFile::Kind staleLockKind = UntrustedFile::Kind::Regular;
 };
 
 // The serial line: receive only, 115200 baud, 8N1, no handshake.
