@@ -355,6 +355,7 @@ class HostileClients(unittest.TestCase):
                 sock.close()
 
     def test_pipelined_requests_are_answered_in_order(self):
+        before = len(self.service.log)
         sock = self.service.connect()
         sock.sendall(request("GET", "/texts/update") + request("POST", "/status", body=b"z")
                      + request("GET", "/links?app=qv", ["Connection: close"]))
@@ -365,6 +366,8 @@ class HostileClients(unittest.TestCase):
         self.assertIn(b"[PG20]", read_response(sock, buffer).body)
         self.assertTrue(closed_by_peer(sock))
         sock.close()
+        # The log lines may trail the answers; the next case counts from the log's end.
+        self.assertEqual(len(self.service.logged(before + 3)), before + 3)
 
     def test_expect_continue_gets_its_go_ahead(self):
         sock = self.service.connect()
