@@ -12,6 +12,7 @@ QV_PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-gi
   socat dpkg-dev lintian appstream qt6-translations-l10n
+  nginx-light libmicrohttpd-dev libudev-dev umockdev libumockdev-dev
 )
 
 qv_log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }

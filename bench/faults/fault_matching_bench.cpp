@@ -4,6 +4,7 @@
 // Bytes are counted as the device sent them (UTF-8).
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -174,6 +175,94 @@ void BM_RuleByRule500Rules(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_RuleByRule500Rules)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QJsonObject ruleMatching(const QString& id, const char* kind, const QString& pattern)
+{
+    return QJsonObject{{QStringLiteral("id"), id},
+                       {QStringLiteral("match"), QJsonObject{{QLatin1String(kind), pattern}}},
+                       {QStringLiteral("severity"), QStringLiteral("fault")},
+                       {QStringLiteral("confidence"), QStringLiteral("first-guess")},
+                       {QStringLiteral("pt"), texts(id)},
+                       {QStringLiteral("en"), texts(id)},
+                       {QStringLiteral("es"), texts(id)}};
+}
+
+FaultDatabase databaseOf(const QJsonArray& rules)
+{
+    QJsonObject document{{QStringLiteral("format"), 1},
+                         {QStringLiteral("date"), QStringLiteral("2026-12-01")},
+                         {QStringLiteral("rules"), rules}};
+    return FaultDatabase::fromJson(QJsonDocument(document).toJson()).value();
+}
+
+double peakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // KiB on Linux
+}
+
+// A regex that backtracks without end, beside the starter rules, on 400 lines of
+// 400 hex digits each: it reaches its match limit on the first line and is switched
+// off; the time is that of the whole capture.
+void BM_CatastrophicRegexOn400HexLines(benchmark::State& state)
+{
+    QJsonObject document = QJsonDocument::fromJson(FaultDatabase::builtInJson()).object();
+    QJsonArray rules = document.value(QLatin1String("rules")).toArray();
+    rules.append(
+        ruleMatching(QStringLiteral("hex-words"), "regex", QStringLiteral("^(\\w+\\s?)+$")));
+    const FaultDatabase rulesWithIt = databaseOf(rules);
+    QString text;
+    const QString digits = QStringLiteral("0123456789abcdef");
+    for (int line = 0; line < 400; ++line) {
+        for (int i = 0; i < 400; ++i) text += digits[(line + i) % 16];
+        text += QStringLiteral("!\r\n");
+    }
+    FaultLineFeed feed;
+    std::size_t switchedOff = 0;
+    for (auto _ : state) {
+        feed.setDatabase(rulesWithIt, QString());  // a fresh matcher: the rule is on again
+        feed.reset();
+        feed.feed(text);
+        switchedOff = feed.switchedOffRules().size();
+    }
+    state.counters["switched_off"] = static_cast<double>(switchedOff);
+}
+BENCHMARK(BM_CatastrophicRegexOn400HexLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10,000 rules that all match every line of a 1 MB capture: what the events keep
+// stays bounded (counts and a few line numbers each), whatever the number of hits.
+void BM_TenThousandRulesMatchingEveryLine(benchmark::State& state)
+{
+    QJsonArray rules;
+    for (int n = 0; n < 10000; ++n)
+        rules.append(
+            ruleMatching(QStringLiteral("every-%1").arg(n), "literal", QStringLiteral("line")));
+    const FaultDatabase everyLine = databaseOf(rules);
+    QString text;
+    for (int line = 0; text.size() < 1024 * 1024; ++line)
+        text += QStringLiteral("boot line %1 of the capture\r\n").arg(line);
+    FaultLineFeed feed;
+    feed.setDatabase(everyLine, QString());
+    qint64 hits = 0;
+    qint64 kept = 0;
+    for (auto _ : state) {
+        feed.reset();
+        for (qsizetype at = 0; at < text.size(); at += 64 * 1024)
+            feed.feed(QStringView(text).mid(at, 64 * 1024));
+        hits = 0;
+        kept = 0;
+        for (const FaultEvent& event : feed.events()) {
+            hits += event.count;
+            kept += event.lines.size();
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.counters["hits"] = static_cast<double>(hits);
+    state.counters["line_numbers_kept"] = static_cast<double>(kept);
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+BENCHMARK(BM_TenThousandRulesMatchingEveryLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -27,8 +27,7 @@ int main(int argc, char* argv[])
     // fault database are made before them.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     qv::Journal journal(data + QStringLiteral("/captures"), program.platform.clock);
-    journal.index().prune(program.platform.clock.now(), {program.settings.journalMaxAgeDays,
-                                                         program.settings.journalMaxTotalBytes});
+    // Its limits apply once the main window has offered back what a crash left.
     qv::CaptureSession session(outside.platform().serial.line());
     session.setJournal(&journal, &program.platform.clock);
     // Every ending of the program closes an open line and its journal first.

@@ -6,6 +6,7 @@
 
 #include "main/MainWindow.h"
 #include "main/Startup.h"
+#include "serial/DeviceEvents.h"
 #include "serial/PortNaming.h"
 #include "serial/PortWatcher.h"
 #include "support/FakePlatform.h"
@@ -38,6 +39,51 @@ TEST(PortWatcher, ReportsEachChangeOfThePortSetOnce)
     backend.ports.removeFirst();
     EXPECT_TRUE(watcher.poll());
     EXPECT_EQ(changed.count(), 2);
+}
+
+// The system's word about devices, given by the test.
+class ScriptedDeviceEvents : public DeviceEvents {
+public:
+    bool isWatching() const override { return watching; }
+    void announce() { Q_EMIT serialDevicesChanged(); }
+    bool watching = true;
+};
+
+class BackendWithEvents : public FakeSerialBackend {
+public:
+    DeviceEvents* deviceEvents() const override { return &events; }
+    mutable ScriptedDeviceEvents events;
+};
+
+TEST(PortWatcher, FollowsTheSystemsDeviceEventsAndPollsOnlyWithoutThem)
+{
+    BackendWithEvents backend;
+    backend.ports = {port("ttyS0")};
+    PortWatcher watcher(backend);
+    QSignalSpy changed(&watcher, &PortWatcher::portsChanged);
+    watcher.start();
+    EXPECT_TRUE(watcher.followsDeviceEvents());
+    backend.ports.append(port("ttyUSB0", "USB-Serial CH340"));
+    backend.events.announce();
+    EXPECT_EQ(changed.count(), 1);
+    // A device event that leaves the set of ports as it was is no change.
+    backend.events.announce();
+    EXPECT_EQ(changed.count(), 1);
+    backend.ports.removeLast();
+    backend.events.announce();
+    EXPECT_EQ(changed.count(), 2);
+
+    // Where the system says nothing, the ports are looked at every second.
+    BackendWithEvents silent;
+    silent.events.watching = false;
+    PortWatcher polling(silent);
+    QSignalSpy polled(&polling, &PortWatcher::portsChanged);
+    polling.start();
+    EXPECT_FALSE(polling.followsDeviceEvents());
+    silent.ports.append(port("ttyUSB0"));
+    silent.events.announce();
+    EXPECT_EQ(polled.count(), 0);
+    EXPECT_TRUE(polled.wait(3 * PortWatcher::kIntervalMs));
 }
 
 TEST(PortWatcher, ChoiceToKeepAfterARefill)

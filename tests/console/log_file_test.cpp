@@ -1,11 +1,14 @@
 // Saving the log: the line-end rule over the device's bytes (whole and in any
 // pieces), the file's name per language, and the save itself: a new name when
-// one is taken, a missing Desktop made, a failure said with where and why.
+// one is taken (also by another program in the same second), a missing Desktop
+// made, a failure said with where and why, a journal saved from its file.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <memory>
+#include <vector>
 
 #include "capture/CaptureLog.h"
 #include "capture/LogFile.h"
@@ -208,6 +211,66 @@ TEST_F(SaveLog, ALargeLogIsWrittenWholeWhileTheCaptureGoesOn)
     expected.replace('\n', '\r');
     expected.chop(1);
     EXPECT_EQ(readAll(done.first().first().toString()), expected + "\r\n");
+}
+
+TEST_F(SaveLog, WritersSavingAtOnceUnderOneNameNeverReplaceEachOthersFile)
+{
+    // As two programs saving in the same second: each claims the name only once
+    // its file is written, and a name taken meanwhile is passed over.
+    constexpr int kWriters = 8;
+    std::vector<std::unique_ptr<LogWriter>> writers;
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (int i = 0; i < kWriters; ++i) {
+        writers.push_back(std::make_unique<LogWriter>());
+        spies.push_back(std::make_unique<QSignalSpy>(writers.back().get(), &LogWriter::finished));
+    }
+    for (int i = 0; i < kWriters; ++i)
+        writers[i]->start(p.outside.folders.desktop, QStringLiteral("quillon same.txt"),
+                          {QByteArray(200000, char('a' + i)), QByteArray("\n")});
+    QSet<QString> paths;
+    for (int i = 0; i < kWriters; ++i) {
+        ASSERT_TRUE(spies[i]->size() == 1 || spies[i]->wait(20000));
+        const QList<QVariant> outcome = spies[i]->first();
+        ASSERT_TRUE(outcome[0].toBool()) << outcome[2].toString().toStdString();
+        const QString path = outcome[1].toString();
+        paths.insert(path);
+        EXPECT_EQ(readAll(path), QByteArray(200000, char('a' + i)) + "\r\n");
+        EXPECT_EQ(outcome[3].toLongLong(), 200001);
+    }
+    EXPECT_EQ(paths.size(), kWriters);
+    // Nothing else is left behind, hidden or not.
+    EXPECT_EQ(QDir(p.outside.folders.desktop).entryList(QDir::Files | QDir::Hidden).size(),
+              kWriters);
+}
+
+TEST_F(SaveLog, AJournalIsSavedStraightFromItsFile)
+{
+    p.state().languageId = 2;
+    const QString journal = p.outside.folders.desktop + QStringLiteral("/../journal.raw");
+    QByteArray device;
+    for (int i = 0; i < 200000; ++i) device += "line " + QByteArray::number(i) + "\r\n";
+    {
+        QFile file(journal);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(device);
+    }
+    QSignalSpy done(&saver, &CaptureSaver::saved);
+    ASSERT_TRUE(saver.saveJournal(journal, p.outside.clock.current, p.outside.folders.desktop, 2));
+    ASSERT_TRUE(done.wait(20000));
+    EXPECT_EQ(readAll(done.first().first().toString()), LineEndRule::fileBytes(device));
+    EXPECT_EQ(done.first().at(1).toLongLong(), device.size());
+
+    ASSERT_TRUE(QFile::remove(journal));
+    done.clear();
+    EXPECT_FALSE(saver.saveJournal(journal, p.outside.clock.current, p.outside.folders.desktop, 2));
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_TRUE(done.first().first().toString().isEmpty());
+    const ShownBox& box = p.outside.dialogs.boxes.last();
+    EXPECT_EQ(box.style, MessageKind::Critical);
+    EXPECT_EQ(box.text, QStringLiteral("Could not read the capture from the journal:\r\n") +
+                            QDir::toNativeSeparators(journal) +
+                            QStringLiteral("\r\n\r\nNo such file or directory"));
+    EXPECT_EQ(desktopFiles().size(), 1);
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 real quillon on a private X display, against the reference web service and the
 simulated device.
 
-    safety_scenarios.py --bin-dir build/bin journal-kill faults-panel
+    safety_scenarios.py --bin-dir build/bin journal-kill old-crash-offered faults-panel
 
 Exit status 0 when the scenario passed, 77 when this machine cannot run it, 1
 otherwise.
 """
 
+import datetime
 import glob
+import json
 import os
 import signal
 import sys
@@ -81,6 +83,46 @@ def scenario_journal_kill(driver):
     driver.screenshot("journal-offered-back.png")
 
 
+def scenario_old_crash_offered(driver):
+    """A capture a crash left 42 days ago, never saved, past the journal's 30-day
+    limit: the start offers it back before any limit applies, it opens in the
+    console, which names it, and it stays in the journal."""
+    home = os.path.join(driver.work, "home")
+    captures = os.path.join(home, ".local", "share", "Pellmark", "quillon", "captures")
+    os.makedirs(captures)
+    start = (datetime.datetime.now() - datetime.timedelta(days=42)).replace(microsecond=0)
+    name = start.strftime("%Y-%m-%d %H-%M-%S") + " ttyUSB0.raw"
+    content = b"".join(b"[%04d] iBoot stage 2, the line before the crash\n" % i
+                       for i in range(300))
+    with open(os.path.join(captures, name), "wb") as f:
+        f.write(content)
+    entry = {"file": name, "start": start.astimezone().isoformat(), "port": "/dev/ttyUSB0",
+             "bytes": 0, "ended": False, "offered": False}
+    with open(os.path.join(captures, "index.json"), "w") as f:
+        json.dump({"format": 1, "journals": [entry]}, f)
+
+    service = driver.start_service()
+    program = driver.start_program(service, home=home)
+    person = Person(driver, program)
+    person.main_window()
+    box, title, text = person.message_box("Capturas", timeout=60)
+    text = text if isinstance(text, str) else "\n".join(text)
+    shown_start = start.strftime("%Y-%m-%d %H:%M:%S")
+    if "não terminou normalmente" not in text or shown_start not in text:
+        raise Failure("the offer reads %r" % text)
+    if not os.path.exists(os.path.join(captures, name)):
+        raise Failure("the capture was removed before it was offered")
+    person.answer(box, "Sim")
+    wait_until(lambda: person.console_text() == content.decode("ascii"), 60,
+               "the old capture in the console", detail=person.describe)
+    caption = "Captura de %s, porta /dev/ttyUSB0" % shown_start
+    wait_until(lambda: caption in driver.text_of_labels(person.console()), 30,
+               "the console naming the capture it shows", detail=person.describe)
+    if not os.path.exists(os.path.join(captures, name)):
+        raise Failure("the unsaved capture was removed by the journal's limits")
+    driver.screenshot("old-crash-offered.png")
+
+
 def scenario_faults_panel(driver):
     """The simulated device's boot log raises its events in the panel beside the
     console, with the database's date at its foot."""
@@ -107,7 +149,8 @@ def scenario_faults_panel(driver):
     device.stop()
 
 
-SCENARIOS = {"journal-kill": scenario_journal_kill, "faults-panel": scenario_faults_panel}
+SCENARIOS = {"journal-kill": scenario_journal_kill, "old-crash-offered": scenario_old_crash_offered,
+             "faults-panel": scenario_faults_panel}
 
 
 if __name__ == "__main__":

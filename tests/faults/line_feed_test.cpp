@@ -168,6 +168,29 @@ TEST(FaultLineFeedTest, KeepsCountingBeyondTheLinesItKeeps)
 
 // --- The end of a capture ----------------------------------------------------------
 
+TEST(FaultLineFeedTest, TellsWhenARuleIsSwitchedOff)
+{
+    FaultLineFeed feed;
+    feed.setDatabase(
+        test::databaseOf({literalRule(QStringLiteral("smc"), QStringLiteral("SMC PANIC")),
+                          regexRule(QStringLiteral("words"), QStringLiteral("^(\\w+\\s?)+$"))}),
+        QString());
+    QSignalSpy switchedOff(&feed, &FaultLineFeed::rulesSwitchedOff);
+    const QString hex = QString(400, QLatin1Char('f')) + QStringLiteral("!\n");
+    feedText(feed,
+             QStringLiteral("boot ok\n") + hex + hex + QStringLiteral("SMC PANIC\nboot ok\n"));
+    EXPECT_EQ(switchedOff.count(), 1);
+    EXPECT_EQ(feed.switchedOffRules(), std::vector<int>{1});
+    EXPECT_EQ(foundBy(feed), (Found{{QStringLiteral("smc"), {3}}, {QStringLiteral("words"), {0}}}));
+    feedText(feed, hex);
+    EXPECT_EQ(switchedOff.count(), 1);
+    // A fresh start with the same rules gives it another chance.
+    feed.recheckFor(QString(), held(QStringLiteral("boot ok\n")));
+    feed.finishNow();
+    EXPECT_TRUE(feed.switchedOffRules().empty());
+    EXPECT_EQ(foundBy(feed), (Found{{QStringLiteral("words"), {0}}}));
+}
+
 TEST(FaultLineFeedTest, FlushChecksThePendingLineOnce)
 {
     FaultLineFeed feed;

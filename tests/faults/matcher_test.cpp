@@ -225,6 +225,120 @@ TEST(FaultMatcherTest, KeepsWorkingWhenItsDatabaseIsGone)
     EXPECT_EQ(matcher.matchLine(u"x SMC PANIC"), std::vector<int>{0});
 }
 
+// --- Match limits -------------------------------------------------------------------
+
+struct LimitCase {
+    const char* name;
+    QString regex;
+    QString line;
+    bool matches;      // the rule matched the line
+    bool switchedOff;  // it reached a limit there instead
+    friend void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MatchLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+QString repeated(const QString& text, int size)
+{
+    QString out;
+    while (out.size() < size) out += text;
+    return out.left(size);
+}
+
+// The case's regex beside a rule that behaves: a regex that backtracks without end
+// is switched off where it reaches the limit, and neither it nor that line stops the
+// other rule.
+TEST_P(MatchLimitTest, SwitchesOffOnlyARuleThatReachesTheLimit)
+{
+    const LimitCase& c = GetParam();
+    const FaultDatabase database = test::databaseOf({
+        literalRule(QStringLiteral("smc"), QStringLiteral("SMC PANIC")),
+        regexRule(QStringLiteral("case"), c.regex),
+    });
+    const FaultMatcher matcher(database, QString());
+    EXPECT_EQ(idsOf(database, matcher.matchLine(c.line)),
+              c.matches ? QStringList{QStringLiteral("case")} : QStringList{});
+    EXPECT_EQ(matcher.switchedOffRules(), c.switchedOff ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(idsOf(database, matcher.matchLine(u"x: SMC PANIC -")),
+              QStringList{QStringLiteral("smc")});
+}
+
+TEST(FaultMatcherTest, ARuleSwitchedOffStaysOff)
+{
+    const FaultDatabase database = test::databaseOf({
+        regexRule(QStringLiteral("words"), QStringLiteral("^(\\w+\\s?)+$")),
+        regexRule(QStringLiteral("digits"), QStringLiteral("^\\d+!")),
+    });
+    const FaultMatcher matcher(database, QString());
+    EXPECT_EQ(matcher.matchLine(u"boot ok"), std::vector<int>{0});
+    const QString hex = QString(400, QLatin1Char('4')) + QLatin1Char('!');
+    EXPECT_EQ(matcher.matchLine(hex), std::vector<int>{1});
+    EXPECT_EQ(matcher.switchedOffRules(), std::vector<int>{0});
+    EXPECT_TRUE(matcher.matchLine(u"boot ok").empty());
+    EXPECT_EQ(matcher.matchLine(hex), std::vector<int>{1});
+    EXPECT_EQ(matcher.switchedOffRules(), std::vector<int>{0});  // named once
+}
+
+const QString kHexLine = repeated(QStringLiteral("0123456789abcdef"), 400) + QLatin1Char('!');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchLimitTest,
+    ::testing::Values(
+        // Catastrophic backtracking.
+        LimitCase{"words_then_spaces_on_hex", "^(\\w+\\s?)+$", kHexLine, false, true},
+        LimitCase{"words_then_spaces_on_words", "^(\\w+\\s?)+$", "boot ok", true, false},
+        LimitCase{"alternatives_overlap", "(a|aa)+$", QString(400, QLatin1Char('a')) + "b", false,
+                  true},
+        LimitCase{"nested_repeats", "^(a+)+$", QString(400, QLatin1Char('a')) + "b", false, true},
+        // Its own settings cannot raise the limit.
+        LimitCase{"own_limit_raised", "(*LIMIT_MATCH=10000000)^(\\w+\\s?)+$", kHexLine, false,
+                  true},
+        LimitCase{"own_settings_raised",
+                  "(*UTF)(*NO_JIT)(*LIMIT_HEAP=99999999)(*LIMIT_MATCH=9999999)^(a+)+$",
+                  QString(400, QLatin1Char('a')) + "b", false, true},
+        LimitCase{"own_lower_limit", "(*LIMIT_MATCH=100)^(\\w+\\s?)+$", "boot ok", true, false},
+        LimitCase{"verb_first_is_no_setting", "(*FAIL)|panic", "kernel panic", true, false},
+        // Deep nesting: a long line that every repeat of a group must take apart.
+        LimitCase{"group_repeated_per_character", "^(?:(a)|b)+$", QString(100000, QLatin1Char('a')),
+                  false, true},
+        LimitCase{"nested_groups", "((((((((((a*)*)*)*)*)*)*)*)*)*)b",
+                  QString(400, QLatin1Char('a')), false, false},
+        // Rules that behave stay on, on long lines too.
+        LimitCase{
+            "dot_star_twice_on_a_long_line",
+            "(?i)\\bwatchdog\\b.*\\b(?:expired|time ?out|timed out)\\b.*\\bthermalmon(?:itor)?d\\b",
+            repeated(QStringLiteral("watchdog expired "), 4000), false, false},
+        LimitCase{"bounded_gap_on_a_long_line", "(?i)\\bsep\\b.{0,40}\\bpanic\\b",
+                  repeated(QStringLiteral("sep sep sep "), 4000) + "sep panic", true, false},
+        // A stray surrogate in the text is no limit.
+        LimitCase{"stray_surrogate", "panic\\b",
+                  QStringLiteral("x") + QChar(0xD800) + QStringLiteral(" panic"), true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultMatcherTest, PutsItsLimitsAfterTheSettingsARegexStartsWith)
+{
+    const QString limits = QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_HEAP=%2)")
+                               .arg(FaultMatcher::kMatchLimit)
+                               .arg(FaultMatcher::kHeapLimitKiB);
+    const struct {
+        QString regex;
+        QString limited;
+    } cases[] = {
+        {"panic", limits + "panic"},
+        {"(*LIMIT_MATCH=9)panic", "(*LIMIT_MATCH=9)" + limits + "panic"},
+        {"(*UTF)(*CRLF)(?i)panic", "(*UTF)(*CRLF)" + limits + "(?i)panic"},
+        {"(*COMMIT)panic", limits + "(*COMMIT)panic"},
+        {"(*MARK:x)panic", limits + "(*MARK:x)panic"},
+        {"a(*LIMIT_MATCH=9)", limits + "a(*LIMIT_MATCH=9)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FaultMatcher::limitedPattern(c.regex), c.limited) << c.regex.toStdString();
+        EXPECT_TRUE(QRegularExpression(c.limited).isValid() ||
+                    !QRegularExpression(c.regex).isValid())
+            << c.regex.toStdString();
+    }
+}
+
 // --- Against checking every rule one by one ----------------------------------------
 
 // Many rules of the shapes real ones take, and lines that hit and miss them.

@@ -246,28 +246,50 @@ TEST_P(UnwritableProgramFolder, ChoiceIsKeptInTheConfigurationFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnwritableProgramFolder,
-    ::testing::Values(
-        UnwritableCase{"missing_folder",
-                       [](FakeFolders& f) { f.program = f.root.path() + "/gone/deeper"; }},
-        UnwritableCase{"folder_under_a_file",
-                       [](FakeFolders& f) {
-                           writeFile(f.root.path() + "/file", "x");
-                           f.program = f.root.path() + "/file/program";
-                       }},
-        UnwritableCase{
-            "file_is_a_directory",
-            [](FakeFolders& f) { ASSERT_TRUE(QDir().mkdir(f.program + "/idioma.txt")); }},
-        UnwritableCase{"file_is_a_fifo",
-                       [](FakeFolders& f) {
-                           const QByteArray path = QFile::encodeName(f.program + "/idioma.txt");
-                           ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
-                       }},
-        UnwritableCase{"file_links_to_a_device",
-                       [](FakeFolders& f) {
-                           if (!QFileInfo::exists(QStringLiteral("/dev/null"))) GTEST_SKIP();
-                           ASSERT_TRUE(QFile::link("/dev/null", f.program + "/idioma.txt"));
-                       }}),
+    ::testing::Values(UnwritableCase{"missing_folder",
+                                     [](FakeFolders& f) {
+                                         f.program = f.root.path() + "/gone/deeper";
+                                     }},
+                      UnwritableCase{"folder_under_a_file",
+                                     [](FakeFolders& f) {
+                                         writeFile(f.root.path() + "/file", "x");
+                                         f.program = f.root.path() + "/file/program";
+                                     }},
+                      UnwritableCase{"file_is_a_directory",
+                                     [](FakeFolders& f) {
+                                         ASSERT_TRUE(QDir().mkdir(f.program + "/idioma.txt"));
+                                     }},
+                      UnwritableCase{"file_is_a_fifo",
+                                     [](FakeFolders& f) {
+                                         const QByteArray path =
+                                             QFile::encodeName(f.program + "/idioma.txt");
+                                         ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link at the file's place is read through (the user may have put it there), but
+// a save replaces the link with the file: what it led to is never written.
+TEST(LanguageFile, ASaveReplacesALinkInsteadOfWritingThroughIt)
+{
+    for (const char* target : {"/dev/null", "elsewhere"}) {
+        SCOPED_TRACE(target);
+        FakeProgram p;
+        const QString path = p.program.languageSetting.path();
+        QString linked = QString::fromUtf8(target);
+        if (!linked.startsWith(u'/')) {
+            linked = p.outside.folders.root.path() + u'/' + linked;
+            writeFile(linked, " 3 \r\n");
+        }
+        ASSERT_TRUE(QFile::link(linked, path));
+        p.program.languageSetting.save(2);
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(readFile(path), QByteArray(" 2 \r\n"));
+        EXPECT_EQ(languageAtNextStart(p), 2);
+        if (QFileInfo(linked).isFile()) {
+            EXPECT_EQ(readFile(linked), QByteArray(" 3 \r\n"));
+        }
+    }
+}
 
 TEST(LanguageFile, FallbackCopyHoldsTheNewerChoiceUntilTheProgramFolderTakesOneAgain)
 {

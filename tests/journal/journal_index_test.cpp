@@ -60,7 +60,7 @@ protected:
 TEST_F(JournalIndexTest, TheIndexDescribesEachJournal)
 {
     const QString name = makeJournal(kStart, QStringLiteral("/dev/pts/3"), "0123456789");
-    JournalIndex(folder()).markSaved(name, QStringLiteral("/home/t/Desktop/quillon.txt"));
+    JournalIndex(folder()).markSaved(name, QStringLiteral("/home/t/Desktop/quillon.txt"), 10);
 
     const QJsonObject root = indexJson();
     EXPECT_EQ(root.value(QStringLiteral("format")).toInt(), 1);
@@ -76,6 +76,7 @@ TEST_F(JournalIndexTest, TheIndexDescribesEachJournal)
     EXPECT_EQ(e.value(QStringLiteral("bytes")).toInteger(), 10);
     EXPECT_EQ(e.value(QStringLiteral("savedAs")).toString(),
               QStringLiteral("/home/t/Desktop/quillon.txt"));
+    EXPECT_EQ(e.value(QStringLiteral("savedBytes")).toInteger(), 10);
     EXPECT_TRUE(e.value(QStringLiteral("ended")).toBool());
     // Times carry their offset from UTC, so a change of time zone reads them right.
     EXPECT_TRUE(e.value(QStringLiteral("start"))
@@ -186,28 +187,67 @@ TEST_F(JournalIndexTest, ReadingAJournalBackGivesItsBytesOrTheSystemsReason)
     EXPECT_EQ(missing.reason, QStringLiteral("No such file or directory"));
 }
 
-// Pruning: journals given as (age in hours at the moment of pruning, size).
+// Pruning: journals given as (age in hours at the moment of pruning, size, what
+// became of them).
+enum class Fate {
+    Saved,         // ended and saved whole
+    Unsaved,       // ended, never saved
+    SavedPartWay,  // saved while the capture went on: the file lacks its end
+    Crashed,       // left by a killed run, not offered back yet
+    CrashedSaved,  // left by a killed run and saved whole, not offered back yet
+    OfferedSaved,  // left by a killed run, offered back and saved whole
+};
+
+struct PruneJournal {
+    qint64 hours;
+    int size;
+    Fate fate = Fate::Saved;
+};
+
 struct PruneCase {
     const char* name;
     friend void PrintTo(const PruneCase& c, std::ostream* os) { *os << c.name; }
-    QList<std::pair<qint64, int>> journals;  // oldest first
+    QList<PruneJournal> journals;  // oldest first
     JournalLimits limits;
     std::set<int> removed;  // positions in `journals`
 };
 
-class PruneTest : public JournalIndexTest, public ::testing::WithParamInterface<PruneCase> {};
+class PruneTest : public JournalIndexTest, public ::testing::WithParamInterface<PruneCase> {
+protected:
+    QString makeJournalFor(const PruneJournal& j, const QDateTime& now)
+    {
+        const bool crashed =
+            j.fate == Fate::Crashed || j.fate == Fate::CrashedSaved || j.fate == Fate::OfferedSaved;
+        const QString name = makeJournal(now.addSecs(-j.hours * 3600), QStringLiteral("ttyUSB0"),
+                                         test::patternBytes(0, j.size), !crashed);
+        JournalIndex index(folder());
+        const QString savedAs = QStringLiteral("/home/t/Desktop/") + name + ".txt";
+        switch (j.fate) {
+            case Fate::Saved:
+            case Fate::CrashedSaved:
+                index.markSaved(name, savedAs, j.size);
+                break;
+            case Fate::OfferedSaved:
+                index.markSaved(name, savedAs, j.size);
+                index.markOffered(name);
+                break;
+            case Fate::SavedPartWay:
+                index.markSaved(name, savedAs, j.size / 2);
+                break;
+            case Fate::Unsaved:
+            case Fate::Crashed:
+                break;
+        }
+        return name;
+    }
+};
 
-TEST_P(PruneTest, RemovesOldJournalsAndTheOldestBeyondTheTotal)
+TEST_P(PruneTest, RemovesOnlySavedJournalsPastTheAgeOrOldestBeyondTheTotal)
 {
     const PruneCase& c = GetParam();
     const QDateTime now(QDate(2026, 12, 31), QTime(12, 0, 0));
     QStringList names;
-    for (int i = 0; i < c.journals.size(); ++i) {
-        const auto& [hours, size] = c.journals[i];
-        // Every other one left behind by a killed program: pruning treats them alike.
-        names.append(makeJournal(now.addSecs(-hours * 3600), QStringLiteral("ttyUSB0"),
-                                 test::patternBytes(0, size), i % 2 == 0));
-    }
+    for (const PruneJournal& j : c.journals) names.append(makeJournalFor(j, now));
 
     JournalIndex index(folder());
     const QStringList removed = index.prune(now, c.limits);
@@ -221,6 +261,7 @@ TEST_P(PruneTest, RemovesOldJournalsAndTheOldestBeyondTheTotal)
     std::reverse(expectedKept.begin(), expectedKept.end());  // newest first
     EXPECT_EQ(namesOf(JournalIndex(folder()).entries()), expectedKept);
     for (const QString& name : expectedRemoved) EXPECT_FALSE(QFile::exists(pathOf(name)));
+    for (const QString& name : expectedKept) EXPECT_TRUE(QFile::exists(pathOf(name)));
     // The index itself no longer names them, even before the files are looked at.
     const QJsonArray written = indexJson().value(QStringLiteral("journals")).toArray();
     EXPECT_EQ(written.size(), expectedKept.size());
@@ -248,8 +289,68 @@ INSTANTIATE_TEST_SUITE_P(
         PruneCase{"a_newest_journal_alone_too_large", {{2, 100}, {1, 2000}}, {30, 1000}, {0, 1}},
         PruneCase{"limits_turned_off", {{400 * kDay, 5000}, {1, 5000}}, {0, 0}, {}},
         PruneCase{"the_default_limits", {{31 * kDay, 10}, {29 * kDay, 10}}, JournalLimits(), {0}},
-        PruneCase{"no_journals", {}, {30, 1000}, {}}),
+        PruneCase{"no_journals", {}, {30, 1000}, {}},
+        // Nothing unsaved goes, whatever the limits say.
+        PruneCase{"an_unsaved_crashed_capture_alone_beyond_the_total",
+                  {{2, 1050, Fate::Crashed}},
+                  {30, 1000},
+                  {}},
+        PruneCase{"an_older_unsaved_capture_stays_the_newer_saved_one_goes",
+                  {{3, 1200, Fate::Unsaved}, {2, 1000, Fate::Saved}},
+                  {30, 2000},
+                  {1}},
+        PruneCase{"an_old_crashed_capture_not_yet_offered",
+                  {{42 * kDay, 10, Fate::Crashed}, {42 * kDay, 10, Fate::CrashedSaved}},
+                  {30, 1000},
+                  {}},
+        PruneCase{"an_old_crashed_capture_offered_and_saved",
+                  {{42 * kDay, 10, Fate::OfferedSaved}},
+                  {30, 1000},
+                  {0}},
+        PruneCase{"a_capture_saved_part_way_stays",
+                  {{40 * kDay, 600, Fate::SavedPartWay}, {3, 600, Fate::SavedPartWay}},
+                  {30, 500},
+                  {}},
+        PruneCase{"unsaved_ones_count_towards_the_total_saved_ones_go_oldest_first",
+                  {{5, 300, Fate::Saved},
+                   {4, 300, Fate::Unsaved},
+                   {3, 300, Fate::Saved},
+                   {2, 300, Fate::Saved},
+                   {1, 300, Fate::Unsaved}},
+                  {30, 1000},
+                  {0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalIndexTest, UnsavedJournalsBeyondTheLimitsAreToldWithTheirSize)
+{
+    const QDateTime now(QDate(2026, 12, 31), QTime(12, 0, 0));
+    const QString old = makeJournal(now.addDays(-42), QStringLiteral("ttyUSB0"), "old one", false);
+    const QString big =
+        makeJournal(now.addSecs(-600), QStringLiteral("ttyUSB0"), test::patternBytes(0, 900));
+    const QString saved = makeJournal(now.addSecs(-60), QStringLiteral("ttyUSB0"), "saved");
+    JournalIndex index(folder());
+    index.markSaved(saved, QStringLiteral("/d/quillon.txt"), 5);
+
+    const UnsavedBeyondLimits within = index.unsavedBeyondLimits(now, JournalLimits{60, 2000});
+    EXPECT_FALSE(within.any());
+    EXPECT_EQ(within.count, 2);
+    EXPECT_EQ(within.bytes, 907);
+
+    const UnsavedBeyondLimits tooOld = index.unsavedBeyondLimits(now, JournalLimits{30, 2000});
+    EXPECT_TRUE(tooOld.tooOld);
+    EXPECT_FALSE(tooOld.tooMuch);
+
+    const UnsavedBeyondLimits tooMuch = index.unsavedBeyondLimits(now, JournalLimits{60, 900});
+    EXPECT_FALSE(tooMuch.tooOld);
+    EXPECT_TRUE(tooMuch.tooMuch);
+
+    // Deleting is the user's call; the index forgets the file with it.
+    EXPECT_TRUE(index.remove(big));
+    EXPECT_FALSE(QFile::exists(pathOf(big)));
+    EXPECT_FALSE(index.unsavedBeyondLimits(now, JournalLimits{60, 900}).any());
+    EXPECT_FALSE(index.remove(big));
+    Q_UNUSED(old);
+}
 
 TEST_F(JournalIndexTest, PruningSparesAJournalBeingWrittenButCountsIt)
 {
@@ -258,7 +359,11 @@ TEST_F(JournalIndexTest, PruningSparesAJournalBeingWrittenButCountsIt)
     Journal running(folder(), clock);
     running.begin(QStringLiteral("ttyUSB1"), now.addDays(-60));
     running.append(test::patternBytes(0, 900));
+    // Saved whole, as if the window had saved it: still written, it must stay.
+    running.markSaved(QStringLiteral("/d/running.txt"), 900);
     const QString newer = makeJournal(now.addSecs(-60), QStringLiteral("ttyUSB0"), "newer");
+    JournalIndex(folder()).markSaved(older, QStringLiteral("/d/older.txt"), 5);
+    JournalIndex(folder()).markSaved(newer, QStringLiteral("/d/newer.txt"), 5);
 
     const QStringList removed = JournalIndex(folder()).prune(now, JournalLimits{30, 500});
     // The running one is too old and alone beyond the total, yet stays; the total

@@ -198,16 +198,20 @@ TEST_F(JournalWriteTest, TheDestructorEndsAnOpenJournalCleanlyAtTheClocksTime)
 TEST_F(JournalWriteTest, SavedAsPathIsRecordedForTheCurrentAndAnEndedJournal)
 {
     Journal journal(folder(), clock);
-    journal.markSaved(QStringLiteral("/nowhere.txt"));  // no journal yet: nothing happens
+    journal.markSaved(QStringLiteral("/nowhere.txt"), 0);  // no journal yet: nothing happens
     journal.begin(QStringLiteral("ttyUSB0"), kStart);
     journal.append("log");
-    journal.markSaved(QStringLiteral("/home/t/Desktop/quillon 05-12-2026 07-31-00.txt"));
+    journal.markSaved(QStringLiteral("/home/t/Desktop/quillon 05-12-2026 07-31-00.txt"), 3);
     EXPECT_EQ(journal.index().entry(journal.fileName())->savedAs,
               QStringLiteral("/home/t/Desktop/quillon 05-12-2026 07-31-00.txt"));
+    // Saved while the capture went on: what came after is not in that file.
+    journal.append(" and more");
     journal.end(kStart.addSecs(70));
-    journal.markSaved(QStringLiteral("/home/t/Desktop/quillon 05-12-2026 07-32-00.txt"));
+    EXPECT_FALSE(journal.index().entry(journal.fileName())->isSaved());
+    journal.markSaved(QStringLiteral("/home/t/Desktop/quillon 05-12-2026 07-32-00.txt"), 12);
     const std::optional<JournalEntry> entry = journal.index().entry(journal.fileName());
     EXPECT_EQ(entry->savedAs, QStringLiteral("/home/t/Desktop/quillon 05-12-2026 07-32-00.txt"));
+    EXPECT_TRUE(entry->isSaved());
     EXPECT_TRUE(entry->cleanlyEnded);  // saving does not undo the end
 }
 
@@ -304,7 +308,7 @@ TEST_P(UnwritableFolderTest, SaysSoOnceAndTheCaptureGoesOn)
 
     for (int i = 0; i < 50; ++i) journal.append("more bytes\r\n");
     journal.sync();
-    journal.markSaved(QStringLiteral("/tmp/x.txt"));
+    journal.markSaved(QStringLiteral("/tmp/x.txt"), 600);
     journal.end(kStart.addSecs(10));
     EXPECT_EQ(failed.size(), 1);
     EXPECT_EQ(journal.bytesWritten(), 0);

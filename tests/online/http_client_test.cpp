@@ -94,6 +94,56 @@ TEST(HttpClientHeaders, NoCookiesAndNoHeadersOfOurOwnOnGet)
         const QByteArray lower = head.toLower();
         EXPECT_FALSE(lower.contains("\r\ncookie:")) << head.toStdString();
         EXPECT_FALSE(lower.contains("\r\ncontent-type:")) << head.toStdString();
+        EXPECT_FALSE(lower.contains("\r\nif-none-match:")) << head.toStdString();
+    }
+}
+
+// The caching headers pass through as sent, and Qt keeps no cache of its own: a 304
+// reaches the caller as a bodiless 304 even right after a 200 from the same address,
+// and nothing is asked "if none match" unless the request says so.
+TEST(HttpClientCaching, A304ComesThroughAsA304WithItsHeaders)
+{
+    test::RawHttpServer server;
+    ASSERT_TRUE(server.listen());
+    QtHttpClient http(5000);
+    HttpRequest request;
+    request.url = QUrl(server.baseUrl() + QStringLiteral("/links?app=qv"));
+
+    server.response = rawAnswer("HTTP/1.1 200 OK", "[PG2]x[/PG2]",
+                                "ETag: \"v1\"\r\nCache-Control: max-age=60\r\n"
+                                "Cache-Control: must-revalidate\r\n");
+    HttpResult result = test::fetchNow(http, request);
+    EXPECT_EQ(result.status, 200);
+    EXPECT_EQ(result.etag, QByteArray("\"v1\""));
+    // Header lines of one name arrive joined into one list.
+    EXPECT_EQ(result.cacheControl, QByteArray("max-age=60, must-revalidate"));
+
+    // A 304 may give the length of the content it stands for: no cut-short answer.
+    server.response =
+        "HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\nCache-Control: max-age=30\r\n"
+        "Content-Length: 12\r\nConnection: close\r\n\r\n";
+    request.ifNoneMatch = "\"v1\"";
+    result = test::fetchNow(http, request);
+    EXPECT_TRUE(result.isAnswered()) << result.error.toStdString();
+    EXPECT_TRUE(result.isNotModified());
+    EXPECT_FALSE(result.isSuccess());
+    EXPECT_TRUE(result.body.isEmpty());
+    EXPECT_EQ(result.etag, QByteArray("\"v1\""));
+    EXPECT_EQ(result.cacheControl, QByteArray("max-age=30"));
+
+    // Without a tag of the caller's, a 304 is still only a 304.
+    request.ifNoneMatch.clear();
+    result = test::fetchNow(http, request);
+    EXPECT_EQ(result.status, 304);
+    EXPECT_TRUE(result.body.isEmpty());
+
+    ASSERT_EQ(server.requestHeads.size(), 3);
+    const QByteArray tagged = server.requestHeads.at(1).toLower();
+    EXPECT_TRUE(tagged.contains("\r\nif-none-match: \"v1\"")) << tagged.toStdString();
+    for (const int untagged : {0, 2}) {
+        const QByteArray head = server.requestHeads.at(untagged).toLower();
+        EXPECT_FALSE(head.contains("\r\nif-none-match:")) << head.toStdString();
+        EXPECT_FALSE(head.contains("\r\nif-modified-since:")) << head.toStdString();
     }
 }
 

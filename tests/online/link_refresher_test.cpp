@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ServiceFixture.h"
+#include "online/HttpCaching.h"
 #include "online/LinkRefresher.h"
 #include "online/OpenLink.h"
 
@@ -101,6 +102,131 @@ TEST(LinkRefresherTimer, EnableStartsAStoppedTimerAndKeepsARunningOne)
     const int before = refresher.timer().timerId();
     refresher.enable();
     EXPECT_EQ(refresher.timer().timerId(), before);  // not restarted
+}
+
+// One fetch to its end; whether it counted as a success.
+bool fetchOnce(LinkRefresher& refresher)
+{
+    QSignalSpy fetched(&refresher, &LinkRefresher::fetched);
+    EXPECT_TRUE(refresher.onRefreshTimer());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fetched.count() == 1; }, 10000));
+    return !fetched.isEmpty() && fetched.at(0).at(0).toBool();
+}
+
+// The service sets the pace: a fresh list is not fetched again before its max-age
+// has passed, counted from the request; anything else leaves every tick fetching.
+TEST(LinkRefresherPace, AFreshListWaitsForItsMaxAge)
+{
+    const qint64 day = CacheControl::kMaxAgeCapSeconds * 1000;
+    const struct {
+        const char* name;
+        HttpResult answer;
+        qint64 freshForMs;
+        qint64 inFlightMs = 0;    // the clock moves this much while the answer comes
+        bool stillClock = false;  // a clock that never moves
+    } cases[] = {
+        {"no_header", HttpResult::answered(200, "[PG2]a[/PG2]"), 0},
+        {"max_age", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=5"), 5000},
+        {"counted_from_the_request", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=5"), 5000,
+         2000},
+        {"max_age_zero", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=0"), 0},
+        {"no_cache", HttpResult::answered(200, "[PG2]a[/PG2]", "no-cache, max-age=5"), 0},
+        {"no_store", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=5, no-store"), 0},
+        {"negative", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=-5"), 0},
+        {"malformed", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=5x"), 0},
+        {"a_year", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=31536000"), day},
+        {"error_status", HttpResult::answered(503, "busy", "max-age=60"), 0},
+        {"still_clock", HttpResult::answered(200, "[PG2]a[/PG2]", "max-age=5"), 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        test::FakeProgram fake;
+        test::FakeClock& clock = fake.outside.clock;
+        if (c.stillClock) clock.monotonic = 0;
+        fake.outside.http.responder = [&](const HttpRequest&) {
+            if (!c.stillClock) clock.advance(c.inFlightMs);
+            return c.answer;
+        };
+        LinkRefresher refresher(fake.program);
+        fetchOnce(refresher);
+        const qint64 left = c.freshForMs - c.inFlightMs;
+        if (left > 1) {
+            clock.advance(left - 1);
+            EXPECT_FALSE(refresher.onRefreshTimer()) << c.name;
+            clock.advance(1);
+        }
+        EXPECT_TRUE(refresher.onRefreshTimer()) << c.name;
+        EXPECT_EQ(fake.outside.http.requests.size(), 2) << c.name;
+    }
+}
+
+// The list's entity tag goes back as If-None-Match; a 304 keeps the list and counts as
+// a success, and its max-age sets the pace again.
+TEST(LinkRefresherPace, A304KeepsTheListAndItsTag)
+{
+    test::FakeProgram fake;
+    test::FakeHttp& http = fake.outside.http;
+    test::FakeClock& clock = fake.outside.clock;
+    LinkRefresher refresher(fake.program);
+
+    http.responder = [](const HttpRequest&) {
+        return HttpResult::answered(200, "[PG2]v1[/PG2]", QByteArray(), "\"v1\"");
+    };
+    EXPECT_TRUE(fetchOnce(refresher));
+    EXPECT_TRUE(http.requests.last().ifNoneMatch.isEmpty());
+    EXPECT_EQ(fake.state().links[2], QStringLiteral("v1"));
+
+    // A body on a 304 is no list.
+    http.responder = [](const HttpRequest&) {
+        return HttpResult::answered(304, "[PG2]stray[/PG2]", "max-age=10");
+    };
+    EXPECT_TRUE(fetchOnce(refresher));
+    EXPECT_EQ(http.requests.last().ifNoneMatch, QByteArray("\"v1\""));
+    EXPECT_EQ(fake.state().links[2], QStringLiteral("v1"));
+    clock.advance(9999);
+    EXPECT_FALSE(refresher.onRefreshTimer());
+    clock.advance(1);
+
+    // A failure keeps the tag, and the next tick asks again.
+    http.responder = [](const HttpRequest&) { return HttpResult::failed(QStringLiteral("down")); };
+    EXPECT_FALSE(fetchOnce(refresher));
+    EXPECT_EQ(http.requests.last().ifNoneMatch, QByteArray("\"v1\""));
+    EXPECT_EQ(fake.state().links[2], QStringLiteral("v1"));
+
+    // A new list without a tag: nothing is sent back any more, and a 304 now is
+    // no answer to anything.
+    http.responder = [](const HttpRequest&) { return HttpResult::answered(200, "[PG2]v2[/PG2]"); };
+    EXPECT_TRUE(fetchOnce(refresher));
+    EXPECT_EQ(http.requests.last().ifNoneMatch, QByteArray("\"v1\""));
+    http.responder = [](const HttpRequest&) { return HttpResult::answered(304, ""); };
+    EXPECT_FALSE(fetchOnce(refresher));
+    EXPECT_TRUE(http.requests.last().ifNoneMatch.isEmpty());
+    EXPECT_EQ(fake.state().links[2], QStringLiteral("v2"));
+}
+
+// Which answers leave a tag to send back.
+TEST(LinkRefresherPace, OnlyASuccessfulAnswerMayLeaveATag)
+{
+    const struct {
+        const char* name;
+        HttpResult answer;
+        QByteArray sentBack;
+    } cases[] = {
+        {"tagged", HttpResult::answered(200, "[PG2]a[/PG2]", QByteArray(), "\"t\""), "\"t\""},
+        {"weak_tag", HttpResult::answered(200, "[PG2]a[/PG2]", QByteArray(), "W/\"t\""), "W/\"t\""},
+        {"no_store", HttpResult::answered(200, "[PG2]a[/PG2]", "no-store", "\"t\""), ""},
+        {"no_cache", HttpResult::answered(200, "[PG2]a[/PG2]", "no-cache", "\"t\""), "\"t\""},
+        {"malformed_tag", HttpResult::answered(200, "[PG2]a[/PG2]", QByteArray(), "t\r\nX: 1"), ""},
+        {"error_status", HttpResult::answered(404, "gone", QByteArray(), "\"t\""), ""},
+    };
+    for (const auto& c : cases) {
+        test::FakeProgram fake;
+        fake.outside.http.responder = [&c](const HttpRequest&) { return c.answer; };
+        LinkRefresher refresher(fake.program);
+        fetchOnce(refresher);
+        fetchOnce(refresher);
+        ASSERT_EQ(fake.outside.http.requests.size(), 2) << c.name;
+        EXPECT_EQ(fake.outside.http.requests.last().ifNoneMatch, c.sentBack) << c.name;
+    }
 }
 
 class LinkServiceTest : public ::testing::Test {

@@ -61,6 +61,11 @@ public:
         record(d == StatusDot::Green ? QStringLiteral("dot:green") : QStringLiteral("dot:white"));
         dot = d;
     }
+    void showNotice(const QString& text) override
+    {
+        record(QStringLiteral("notice:") + text);
+        notices.append(text);
+    }
     void showConsole() override
     {
         record(QStringLiteral("showConsole"));
@@ -95,6 +100,7 @@ public:
     QString connectCaption = QStringLiteral("Conectar");
     QString statusText;
     std::optional<StatusDot> dot;
+    QStringList notices;
 
 private:
     void record(const QString& call)

@@ -269,6 +269,8 @@ TEST(ToggleConnection, APortInUseNamesWhoHoldsItOrTheLockToRemove)
     held.holders = QStringList{QStringLiteral("cat (pid 4242)"), QStringLiteral("sleep (pid 9)")};
     SerialOpenResult locked{SerialOpenResult::InUse, QStringLiteral("Stale lock file"), 2};
     locked.staleLock = QStringLiteral("/run/lock/LCK..ttyUSB0");
+    SerialOpenResult folder = locked;
+    folder.staleLockKind = UntrustedFile::Kind::Directory;
     const struct {
         const char* name;
         SerialOpenResult result;
@@ -276,6 +278,7 @@ TEST(ToggleConnection, APortInUseNamesWhoHoldsItOrTheLockToRemove)
     } cases[] = {
         {"holders", held, QStringLiteral("cat (pid 4242), sleep (pid 9).")},
         {"lock that may not be removed", locked, QStringLiteral("sudo rm /run/lock/LCK..ttyUSB0")},
+        {"folder in the lock's place", folder, QStringLiteral("sudo rm -r /run/lock/LCK..ttyUSB0")},
         {"nothing more known", {SerialOpenResult::InUse, QStringLiteral("busy"), 2}, QString()},
     };
     for (const auto& c : cases) {

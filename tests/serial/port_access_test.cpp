@@ -301,5 +301,44 @@ TEST(PortInUseDetail, NamesTheHoldersOrTheLockToRemoveInEachLanguage)
     for (const QString& text : portInUseDetail({}, QString())) EXPECT_TRUE(text.isEmpty());
 }
 
+// Something other than a lock file in its place: what it is, and the command that
+// takes it away (a folder needs -r).
+TEST(PortInUseDetail, NamesWhatLiesAtTheLocksPlace)
+{
+    const QString lock = QStringLiteral("/run/lock/LCK..ttyUSB0");
+    const struct {
+        UntrustedFile::Kind kind;
+        std::array<const char*, 3> what;
+        const char* fix;
+    } cases[] = {
+        {UntrustedFile::Kind::Fifo,
+         {"um pipe nomeado (FIFO)", "a named pipe (FIFO)", "una tubería con nombre (FIFO)"},
+         "sudo rm /run/lock/LCK..ttyUSB0"},
+        {UntrustedFile::Kind::Link,
+         {"um link simbólico", "a symbolic link", "un enlace simbólico"},
+         "sudo rm /run/lock/LCK..ttyUSB0"},
+        {UntrustedFile::Kind::Directory,
+         {"uma pasta", "a folder", "una carpeta"},
+         "sudo rm -r /run/lock/LCK..ttyUSB0"},
+        {UntrustedFile::Kind::Device,
+         {"um dispositivo ou socket", "a device or socket", "un dispositivo o socket"},
+         "sudo rm /run/lock/LCK..ttyUSB0"},
+    };
+    const std::array<QString, 3> openings = {
+        QStringLiteral("No lugar do arquivo de trava ") + lock + QStringLiteral(" há "),
+        QStringLiteral("In place of the lock file ") + lock + QStringLiteral(" there is "),
+        QStringLiteral("En lugar del archivo de bloqueo ") + lock + QStringLiteral(" hay ")};
+    for (const auto& c : cases) {
+        const auto texts = portInUseDetail({}, lock, c.kind);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(c.what[i]);
+            EXPECT_TRUE(texts[i].startsWith(openings[i] + QString::fromUtf8(c.what[i]) + u','))
+                << texts[i].toStdString();
+            EXPECT_TRUE(texts[i].endsWith(QStringLiteral(": ") + QString::fromUtf8(c.fix)))
+                << texts[i].toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

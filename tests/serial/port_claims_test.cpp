@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "serial/PortClaims.h"
 
@@ -71,42 +73,6 @@ protected:
     }
     QTemporaryDir root;
 };
-
-TEST_F(FakeProc, OnlyALiveProcessOtherThanUsHoldsALock)
-{
-    const qint64 self = 500;
-    process(self, "quillon");
-    process(4242, "minicom");
-    process(77, "qv_port_holder");
-    const struct {
-        const char* name;
-        QByteArray content;
-        LockFileState::Kind kind;
-        qint64 pid;
-        const char* holder;
-    } cases[] = {
-        {"empty", "", LockFileState::Stale, 0, ""},
-        {"garbage", "hello \x01\x02 world\n", LockFileState::Stale, 0, ""},
-        {"zero", "0\nx\n", LockFileState::Stale, 0, ""},
-        {"Qt's form, dead process", "31337\nqv_port_holder\nvm\n", LockFileState::Stale, 0, ""},
-        {"Qt's form, live process", "77\nqv_port_holder\nvm\n", LockFileState::Held, 77,
-         "qv_port_holder"},
-        {"ten-column ASCII, live process", "      4242\n", LockFileState::Held, 4242, "minicom"},
-        {"ten-column ASCII, dead process", "      4243\n", LockFileState::Stale, 0, ""},
-        {"ours", "500\nquillon\nvm\n", LockFileState::Stale, 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const LockFileState s = inspectLockFile(lock(c.content), self, proc());
-        EXPECT_EQ(s.kind, c.kind);
-        if (c.kind == LockFileState::Held) {
-            EXPECT_EQ(s.holder.pid, c.pid);
-            EXPECT_EQ(s.holder.name, QString::fromUtf8(c.holder));
-        }
-    }
-    EXPECT_EQ(inspectLockFile(root.filePath(QStringLiteral("LCK..none")), self, proc()).kind,
-              LockFileState::Absent);
-}
 
 TEST(DescribeHolder, NamesTheProgramAndItsPid)
 {
@@ -194,6 +160,108 @@ TEST_F(PortHolders, TheDeviceEndOfAPseudoTerminalIsNotASecondReader)
     masterOf(21, 3, index + 1);
     openFile(21, 4, port);
     EXPECT_EQ(holders(), QStringList{QStringLiteral("cat (pid 21)")});
+}
+
+// A lock names a process; only one that has the port open holds it.
+TEST_F(PortHolders, OnlyALiveProcessOtherThanUsWithThePortOpenHoldsALock)
+{
+    ASSERT_FALSE(port.isEmpty());
+    const qint64 self = 500;
+    process(self, "quillon");
+    openFile(self, 3, port);
+    process(4242, "minicom");
+    openFile(4242, 3, port);
+    process(77, "qv_port_holder");
+    openFile(77, 3, port);
+    // Pid 1, or a pid reused by a program that has nothing to do with the port.
+    process(1, "systemd");
+    openFile(1, 0, QStringLiteral("/dev/null"));
+    const struct {
+        const char* name;
+        QByteArray content;
+        LockFileState::Kind kind;
+        qint64 pid;
+        const char* holder;
+    } cases[] = {
+        {"empty", "", LockFileState::Stale, 0, ""},
+        {"garbage", "hello \x01\x02 world\n", LockFileState::Stale, 0, ""},
+        {"zero", "0\nx\n", LockFileState::Stale, 0, ""},
+        {"absurd pid", "99999999999999999999999999\nx\n", LockFileState::Stale, 0, ""},
+        {"negative pid", "-77\nx\n", LockFileState::Stale, 0, ""},
+        {"Qt's form, dead process", "31337\nqv_port_holder\nvm\n", LockFileState::Stale, 0, ""},
+        {"Qt's form, live process", "77\nqv_port_holder\nvm\n", LockFileState::Held, 77,
+         "qv_port_holder"},
+        {"ten-column ASCII, live process", "      4242\n", LockFileState::Held, 4242, "minicom"},
+        {"ten-column ASCII, dead process", "      4243\n", LockFileState::Stale, 0, ""},
+        {"cut short", "      42", LockFileState::Stale, 0, ""},
+        {"ours", "500\nquillon\nvm\n", LockFileState::Stale, 0, ""},
+        {"pid 1 without the port", "1\nprocess_api\nvm\n", LockFileState::Stale, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LockFileState s = inspectLockFile(lock(c.content), port, self, proc());
+        EXPECT_EQ(s.kind, c.kind);
+        if (c.kind == LockFileState::Held) {
+            EXPECT_EQ(s.holder.pid, c.pid);
+            EXPECT_EQ(s.holder.name, QString::fromUtf8(c.holder));
+        }
+    }
+    EXPECT_EQ(inspectLockFile(root.filePath(QStringLiteral("LCK..none")), port, self, proc()).kind,
+              LockFileState::Absent);
+}
+
+// A process whose fds we may not read is taken at its word only when it runs as
+// the user who wrote the lock.
+TEST_F(PortHolders, AProcessWhoseFdsAreClosedToUsHoldsOnlyItsOwnUsersLock)
+{
+    ASSERT_FALSE(port.isEmpty());
+    process(4242, "minicom");  // no fd folder: as another user's process looks
+    const QString path = lock("4242\nminicom\nvm\n");
+    EXPECT_EQ(inspectLockFile(path, port, 1, proc()).kind, LockFileState::Held);
+    if (::geteuid() != 0) GTEST_SKIP() << "giving the lock to another user needs root";
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    EXPECT_EQ(inspectLockFile(path, port, 1, proc()).kind, LockFileState::Stale);
+}
+
+// What lies at the lock's place is never opened unless it is a regular file: a FIFO
+// would hold the window up for ever, a link may lead anywhere.
+TEST_F(PortHolders, WhatIsNoRegularFileIsNoLockAndIsNamed)
+{
+    ASSERT_FALSE(port.isEmpty());
+    process(77, "qv_port_holder");
+    openFile(77, 3, port);
+    const QString path = root.filePath(QStringLiteral("LCK..ttyUSB0"));
+    const QString heldLock = root.filePath(QStringLiteral("held"));
+    writeFile(heldLock, "77\nqv_port_holder\nvm\n");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        UntrustedFile::Kind shape;
+    } cases[] = {
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         UntrustedFile::Kind::Fifo},
+        {"link to a FIFO",
+         [&] {
+             const QByteArray fifo = QFile::encodeName(root.filePath(QStringLiteral("fifo")));
+             return ::mkfifo(fifo.constData(), 0600) == 0 &&
+                    QFile::link(root.filePath(QStringLiteral("fifo")), path);
+         },
+         UntrustedFile::Kind::Link},
+        {"link to a held lock", [&] { return QFile::link(heldLock, path); },
+         UntrustedFile::Kind::Link},
+        {"link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), path); },
+         UntrustedFile::Kind::Link},
+        {"folder", [&] { return QDir().mkdir(path); }, UntrustedFile::Kind::Directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        const LockFileState s = inspectLockFile(path, port, 1, proc());
+        EXPECT_EQ(s.kind, LockFileState::NotALockFile);
+        EXPECT_EQ(s.shape, c.shape);
+        if (!QFile::remove(path)) QDir().rmdir(path);
+        QFile::remove(root.filePath(QStringLiteral("fifo")));
+    }
 }
 
 TEST_F(PortHolders, NothingIsFoundForWhatIsNoDevice)

@@ -1,11 +1,15 @@
 // A port someone else has, on real pseudo-terminals: lock files left behind are
 // taken over, a live program's lock or open file refuses the port with its name,
-// and a lock this user may not remove is named with the command that removes it.
+// a lock naming a process without the port, a FIFO or a link is taken away, and a
+// lock this user may not remove is named with the command that removes it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <ostream>
 
 #include "CaptureRig.h"
@@ -25,7 +29,7 @@ protected:
             other.kill();
             other.waitForFinished(5000);
         }
-        if (!lockPath.isEmpty()) QFile::remove(lockPath);
+        if (!lockPath.isEmpty() && !QFile::remove(lockPath)) QDir().rmdir(lockPath);
     }
 
     // A device that sends kLog after `delayMs` and stays; its lock file's path.
@@ -129,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Sharing, ALiveProgramsLockRefusesThePortWithItsName)
 {
     const QString port = startLoggingDevice({}, 100);
+    // A program that locks a port has it open.
+    other.setStandardInputFile(port);
     other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(other.waitForStarted(5000));
     // The ten-column form names no program: Qt alone would take it over.
@@ -144,6 +150,65 @@ TEST_F(Sharing, ALiveProgramsLockRefusesThePortWithItsName)
     other.waitForFinished(5000);
     expectCaptures(port);
 }
+
+// Locks that lie: anyone may write one naming pid 1, pids are reused, and Qt waits
+// for ever reading a FIFO at the lock's place and follows a link. None of them
+// keeps the port, and nothing hangs.
+struct LyingLock {
+    const char* name;
+    // Puts it at `lock`; `scratch` is a folder of the test's own, `live` the pid
+    // of a running program that does not have the port open.
+    std::function<bool(const QByteArray& lock, const QString& scratch, qint64 live)> make;
+};
+
+void PrintTo(const LyingLock& c, std::ostream* os) { *os << c.name; }
+
+class LyingLocks : public Sharing, public ::testing::WithParamInterface<LyingLock> {};
+
+TEST_P(LyingLocks, AreTakenAwayAndTheCaptureWorks)
+{
+    const QString port = startLoggingDevice();
+    other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(GetParam().make(QFile::encodeName(lockPath), scratch.path(), other.processId()));
+
+    expectCaptures(port);
+    EXPECT_TRUE(outside.dialogs.notices.isEmpty());
+    link.toggleConnection();
+    EXPECT_EQ(UntrustedFile::kindAt(lockPath), UntrustedFile::Kind::Missing);
+}
+
+bool writeTo(const QByteArray& path, const QByteArray& content)
+{
+    QFile f(QFile::decodeName(path));
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LyingLocks,
+    ::testing::Values(
+        LyingLock{"pid_1", [](const QByteArray& lock, const QString&,
+                              qint64) { return writeTo(lock, "1\nprocess_api\nvm\n"); }},
+        LyingLock{"a_live_program_without_the_port",
+                  [](const QByteArray& lock, const QString&, qint64 live) {
+                      return writeTo(lock, QByteArray::number(live) + "\nprocess_api\nvm\n");
+                  }},
+        LyingLock{"fifo", [](const QByteArray& lock, const QString&,
+                             qint64) { return ::mkfifo(lock.constData(), 0600) == 0; }},
+        LyingLock{"link_to_a_fifo",
+                  [](const QByteArray& lock, const QString& scratch, qint64) {
+                      const QByteArray fifo = QFile::encodeName(scratch + "/fifo");
+                      return ::mkfifo(fifo.constData(), 0600) == 0 &&
+                             ::symlink(fifo.constData(), lock.constData()) == 0;
+                  }},
+        LyingLock{"link_to_dev_zero",
+                  [](const QByteArray& lock, const QString&, qint64) {
+                      return ::symlink("/dev/zero", lock.constData()) == 0;
+                  }},
+        LyingLock{"empty_folder", [](const QByteArray& lock, const QString&,
+                                     qint64) { return ::mkdir(lock.constData(), 0700) == 0; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct Holder {
     const char* name;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """quillon-service against clients that break the rules: unknown methods, malformed
 and smuggled requests, oversized requests, idle and hanging connections, more
-connections than it serves, and answer files that lead out of the answers folder.
+connections than it serves, and answer and cache-control files that lead out of the
+answers folder; and its caching headers (ETag, 304, Cache-Control).
 Raw sockets on 127.0.0.1 only; every wait has a deadline.
 
 Usage: service_hostile_test.py --service PATH/quillon-service [unittest options]
@@ -115,7 +116,9 @@ def read_response(sock, buffer, head_only=False):
     for line in lines[1:]:
         name, _, value = line.partition(":")
         headers[name.strip().lower()] = value.strip()
-    length = 0 if head_only else int(headers.get("content-length", "0"))
+    # A HEAD answer, a 1xx and a 304 carry no body, whatever their Content-Length says.
+    no_body = head_only or status < 200 or status == 304
+    length = 0 if no_body else int(headers.get("content-length", "0"))
     while len(rest) < length:
         chunk = sock.recv(65536)
         if not chunk:
@@ -210,10 +213,33 @@ class HostileClients(unittest.TestCase):
             ("chunked_body", b"POST /status-post HTTP/1.1\r\nHost: t\r\n"
              b"Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n", 411),
             ("blank_before_colon", b"GET /status HTTP/1.1\r\nHost : t\r\n\r\n", 400),
-            ("bare_line_feeds", b"GET /status HTTP/1.1\nHost: t\n\n", 400),
             ("no_host", b"GET /status HTTP/1.1\r\n\r\n", 400),
-            ("garbage", b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 400),
+            ("two_hosts", b"GET /status HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400),
             ("http2", b"GET /status HTTP/2.0\r\nHost: t\r\n\r\n", 505),
+            ("no_version", b"GET /status\r\nHost: t\r\n\r\n", 400),
+            ("lower_case_version", b"GET /status http/1.1\r\nHost: t\r\n\r\n", 400),
+            ("long_version", b"GET /status HTTP/1.10\r\nHost: t\r\n\r\n", 400),
+            ("bad_method", b"GE(T /status HTTP/1.1\r\nHost: t\r\n\r\n", 400),
+            ("relative_target", b"GET status HTTP/1.1\r\nHost: t\r\n\r\n", 400),
+            ("absolute_form_without_host", b"GET http:///status HTTP/1.1\r\nHost: t\r\n\r\n",
+             400),
+            ("control_in_target", b"GET /st\x01tus HTTP/1.1\r\nHost: t\r\n\r\n", 400),
+            ("8bit_in_target", b"GET /st\xc3\xa1tus HTTP/1.1\r\nHost: t\r\n\r\n", 400),
+            ("control_in_value", b"GET /status HTTP/1.1\r\nHost: t\x01\r\n\r\n", 400),
+            ("length_not_a_number",
+             b"POST /status-post HTTP/1.1\r\nHost: t\r\nContent-Length: abc\r\n\r\n", 400),
+            ("length_with_sign",
+             b"POST /status-post HTTP/1.1\r\nHost: t\r\nContent-Length: +5\r\n\r\nhello", 400),
+            ("length_list",
+             b"POST /status-post HTTP/1.1\r\nHost: t\r\nContent-Length: 5, 5\r\n\r\nhello", 400),
+            ("unknown_expectation", b"POST /status-post HTTP/1.1\r\nHost: t\r\n"
+             b"Expect: 200-ok\r\nContent-Length: 1\r\n\r\nx", 417),
+            ("other_coding", b"POST /status-post HTTP/1.1\r\nHost: t\r\n"
+             b"Transfer-Encoding: gzip\r\n\r\n", 501),
+            ("too_many_headers",
+             b"GET /status HTTP/1.1\r\nHost: t\r\n" + b"A: b\r\n" * 100 + b"\r\n", 431),
+            ("many_short_headers_add_up", b"GET /status HTTP/1.1\r\nHost: t\r\n" + b"".join(
+                b"X-%d: %s\r\n" % (i, b"v" * 200) for i in range(80)) + b"\r\n", 431),
             ("long_request_line", b"GET /" + b"a" * 20000 + b" HTTP/1.1\r\nHost: t\r\n\r\n", 414),
             ("large_header_block",
              b"GET /status HTTP/1.1\r\nHost: t\r\n" + b"X-Fill: " + b"b" * 20000 + b"\r\n\r\n",
@@ -223,6 +249,8 @@ class HostileClients(unittest.TestCase):
              b"POST /status-post HTTP/1.1\r\nHost: t\r\nContent-Length: 1073741824\r\n\r\n", 413),
             ("body_one_over", b"POST /status-post HTTP/1.1\r\nHost: t\r\n"
              b"Content-Length: 65537\r\n\r\n" + b"c" * 1000, 413),
+            ("length_past_64_bits", b"POST /status-post HTTP/1.1\r\nHost: t\r\n"
+             b"Content-Length: 99999999999999999999999999\r\n\r\n", 413),
         ]
         before = len(self.service.log)
         for name, data, status in cases:
@@ -235,8 +263,55 @@ class HostileClients(unittest.TestCase):
                 self.assertEqual(answer.headers.get("connection"), "close")
                 self.assertTrue(closed_by_peer(sock))
                 sock.close()
+        # What is not HTTP at all (here a TLS greeting) is closed without an answer.
+        sock = self.service.connect()
+        sock.sendall(b"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n")
+        self.assertEqual(sock.recv(65536), b"")
+        sock.close()
         # None reached the request log, the smuggled GET least of all.
         self.assertEqual(self.service.logged(before, within=0.3)[before:], [])
+
+    def test_requests_reach_the_log_as_sent(self):
+        cap = 64 * 1024
+        cases = [
+            # name, request, status, log line
+            ("absolute_form", b"GET http://h:8787/links?app=qv HTTP/1.1\r\nHost: h\r\n\r\n",
+             200, "GET /links?app=qv"),
+            ("absolute_form_without_path", b"GET http://h?x HTTP/1.1\r\nHost: h\r\n\r\n",
+             404, "GET /?x"),
+            ("empty_query_kept", b"GET /links? HTTP/1.1\r\nHost: h\r\n\r\n", 200,
+             "GET /links?"),
+            ("http10_without_host", b"GET /probe HTTP/1.0\r\n\r\n", 200, "GET /probe"),
+            ("blank_line_before", b"\r\nGET /probe HTTP/1.1\r\nHost: h\r\n\r\n", 200,
+             "GET /probe"),
+            # A bare LF ends a line as CRLF does (the library reads it so, as HTTP/1.1
+            # allows; a proxy in front does the same).
+            ("bare_line_feeds", b"GET /probe HTTP/1.1\nHost: h\n\n", 200, "GET /probe"),
+            ("tab_and_8bit_in_value",
+             b"GET /probe HTTP/1.1\r\nHost: h\r\nX-A: \ta\tb \xc3\xa7 \r\n\r\n", 200,
+             "GET /probe"),
+            ("later_minor_version", b"GET /probe HTTP/1.7\r\nHost: h\r\n\r\n", 200,
+             "GET /probe"),
+            ("empty_body",
+             b"POST /status-post HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\n", 200,
+             "POST /status-post"),
+            ("header_blanks_trimmed_and_body_escaped",
+             b"POST /status-post HTTP/1.1\r\nHost: h\r\nContent-TYPE:  \ttext/plain \t\r\n"
+             b"Content-Length: 6\r\n\r\na\r\nb\x00c", 200,
+             "POST /status-post Content-type: text/plain body: a\\r\\nb\\x00c"),
+            ("body_at_the_cap", b"POST /status-post HTTP/1.1\r\nHost: h\r\nContent-Length: "
+             + str(cap).encode() + b"\r\n\r\n" + b"b" * cap, 200,
+             "POST /status-post body: " + "b" * (4096 - 33) + " ...[cut]"),
+        ]
+        before = len(self.service.log)
+        for name, data, status, _ in cases:
+            with self.subTest(name):
+                sock = self.service.connect()
+                sock.sendall(data)
+                self.assertEqual(read_response(sock, bytearray()).status, status)
+                sock.close()
+        self.assertEqual(self.service.logged(before + len(cases))[before:],
+                         [line for _, _, _, line in cases])
 
     def test_a_body_past_the_cap_is_never_read_whole(self):
         sock = self.service.connect()
@@ -270,7 +345,8 @@ class HostileClients(unittest.TestCase):
                 sock.sendall(request("GET", "/links?app=qv", headers, version=version))
                 answer = read_response(sock, buffer)
                 self.assertEqual(answer.status, 200)
-                self.assertEqual(answer.headers.get("connection"), connection)
+                self.assertEqual((answer.headers.get("connection") or "").lower(),
+                                 connection or "")
                 if stays_open:
                     sock.sendall(request("GET", "/probe", headers, version=version))
                     self.assertEqual(read_response(sock, buffer).status, 200)
@@ -279,6 +355,7 @@ class HostileClients(unittest.TestCase):
                 sock.close()
 
     def test_pipelined_requests_are_answered_in_order(self):
+        before = len(self.service.log)
         sock = self.service.connect()
         sock.sendall(request("GET", "/texts/update") + request("POST", "/status", body=b"z")
                      + request("GET", "/links?app=qv", ["Connection: close"]))
@@ -289,6 +366,8 @@ class HostileClients(unittest.TestCase):
         self.assertIn(b"[PG20]", read_response(sock, buffer).body)
         self.assertTrue(closed_by_peer(sock))
         sock.close()
+        # The log lines may trail the answers; the next case counts from the log's end.
+        self.assertEqual(len(self.service.logged(before + 3)), before + 3)
 
     def test_expect_continue_gets_its_go_ahead(self):
         sock = self.service.connect()
@@ -529,6 +608,96 @@ class AnswersFolder(unittest.TestCase):
             hanging.close()
         finally:
             service.stop()
+
+
+class Caching(unittest.TestCase):
+    def setUp(self):
+        self.top = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.top.name, "answers")
+        os.mkdir(self.folder)
+        self.service = Service("--idle-timeout", str(IDLE_MS), answers=self.folder)
+
+    def tearDown(self):
+        self.service.stop()
+        self.top.cleanup()
+
+    def put(self, name, content):
+        with open(os.path.join(self.folder, name), "wb") as f:
+            f.write(content)
+
+    def ask(self, method, path, headers=()):
+        sock = self.service.connect()
+        body = b"a=b" if method == "POST" else b""
+        sock.sendall(request(method, path, list(headers), body))
+        answer = read_response(sock, bytearray(), head_only=method == "HEAD")
+        sock.close()
+        return answer
+
+    def test_every_answer_has_a_strong_tag_that_a_get_can_name_for_a_304(self):
+        self.put("links.txt", b"[PG1]first[/PG1]")
+        first = self.ask("GET", "/links?app=qv")
+        tag = first.headers["etag"]
+        self.assertRegex(tag, r'^"[0-9a-f]{32}"$')
+        self.assertEqual(self.ask("HEAD", "/links?app=qv").headers["etag"], tag)
+        for path in ("/status", "/texts/update", "/texts/maintenance", "/faults", "/probe"):
+            with self.subTest(path):
+                self.assertRegex(self.ask("GET", path).headers.get("etag", ""), r'^"[0-9a-f]{32}"$')
+        self.assertIn("etag", self.ask("POST", "/status-post").headers)
+
+        cases = [
+            # method, If-None-Match, status
+            ("GET", tag, 304),
+            ("GET", '"0000", ' + tag, 304),
+            ("GET", "W/" + tag, 304),
+            ("GET", "*", 304),
+            ("HEAD", tag, 304),
+            ("GET", '"0000"', 200),
+            ("GET", tag[:-2] + '"', 200),
+        ]
+        for method, names, status in cases:
+            with self.subTest(method=method, names=names):
+                answer = self.ask(method, "/links?app=qv", ["If-None-Match: " + names])
+                self.assertEqual(answer.status, status)
+                self.assertEqual(answer.headers["etag"], tag)
+                if status == 304:
+                    # No body; the length is that of the answer it stands for.
+                    self.assertEqual(answer.headers["content-length"], str(len(first.body)))
+        # New content, new tag: the old one no longer saves the body.
+        self.put("links.txt", b"[PG1]second[/PG1]")
+        changed = self.ask("GET", "/links?app=qv", ["If-None-Match: " + tag])
+        self.assertEqual((changed.status, changed.body), (200, b"[PG1]second[/PG1]"))
+        self.assertNotEqual(changed.headers["etag"], tag)
+
+    def test_cache_control_comes_from_a_small_regular_file_beside_the_answer(self):
+        outside = os.path.join(self.top.name, "outside.cache-control")
+        with open(outside, "w") as f:
+            f.write("max-age=999")
+        self.put("links.txt.cache-control", b"max-age=60\n")
+        self.put("status.txt.cache-control", b"max-age=60\nprivate\n")
+        self.put("faults.json.cache-control", b"x" * 1025)
+        os.symlink(outside, os.path.join(self.folder, "probe.txt.cache-control"))
+        cases = [
+            # path, Cache-Control
+            ("/links?app=qv", "max-age=60"),  # the built-in answer gets it too
+            ("/status", None),
+            ("/faults", None),
+            ("/probe", None),
+            ("/texts/update", None),
+        ]
+        for path, cache_control in cases:
+            with self.subTest(path):
+                answer = self.ask("GET", path)
+                self.assertEqual(answer.status, 200)
+                self.assertEqual(answer.headers.get("cache-control"), cache_control)
+        # A 304 carries it as the answer would.
+        tag = self.ask("GET", "/links").headers["etag"]
+        not_modified = self.ask("GET", "/links", ["If-None-Match: " + tag])
+        self.assertEqual(not_modified.headers.get("cache-control"), "max-age=60")
+        errors = self.service.errors()
+        self.assertIn("not serving status.txt.cache-control: not one line of text", errors)
+        self.assertIn("not serving faults.json.cache-control: larger than 1024 bytes", errors)
+        self.assertIn("not serving probe.txt.cache-control: leads out of the answers folder",
+                      errors)
 
 
 class CommandLine(unittest.TestCase):

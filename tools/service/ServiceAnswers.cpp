@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "system/UntrustedFile.h"
 
 namespace qvservice {
 
@@ -184,40 +187,24 @@ AnswerFile readAnswerFile(const QString& folder, const QString& name, qint64 max
             QStringLiteral("leads out of the answers folder, to ") + QFile::decodeName(realFile);
         return file;
     }
-    // Not blocking on open: a named pipe must not stall the service.
-    const int fd = ::open(realFile.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        file.problem = QString::fromLocal8Bit(std::strerror(errno));
-        return file;
+    // The program's own reader of files it did not write: never blocks on a named
+    // pipe, reads only a regular file and never more than the bound.
+    qv::UntrustedFile answer(QFile::decodeName(realFile), maxBytes);
+    switch (answer.readAll()) {
+        case qv::UntrustedFile::Status::Read:
+            file.state = AnswerFile::Read;
+            file.content = answer.bytes();
+            break;
+        case qv::UntrustedFile::Status::NotRegular:
+            file.problem = QStringLiteral("not a regular file");
+            break;
+        case qv::UntrustedFile::Status::TooBig:
+            file.problem = QStringLiteral("larger than %1 bytes").arg(maxBytes);
+            break;
+        default:
+            file.problem = answer.errorString();
+            break;
     }
-    QByteArray content;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        file.problem = QStringLiteral("not a regular file");
-    } else if (status.st_size > maxBytes) {
-        file.problem = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-    } else {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                file.problem = QString::fromLocal8Bit(std::strerror(errno));
-                break;
-            }
-            if (n == 0) {
-                file.state = AnswerFile::Read;
-                file.content = content;
-                break;
-            }
-            // A file that grows while it is read is capped all the same.
-            if (content.size() + n > maxBytes) {
-                file.problem = QStringLiteral("larger than %1 bytes").arg(maxBytes);
-                break;
-            }
-            content.append(buffer, n);
-        }
-    }
-    ::close(fd);
     return file;
 }
 
@@ -244,6 +231,39 @@ Answer builtInAnswer(const QString& path, const QDate& today)
         answer.kind = Answer::NotFound;
     }
     return answer;
+}
+
+QString cacheControlFileFor(const QString& answerFile)
+{
+    return answerFile + QStringLiteral(".cache-control");
+}
+
+std::optional<QByteArray> cacheControlFrom(const QByteArray& content)
+{
+    const QByteArray value = content.trimmed();
+    const bool text = std::all_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7f;
+    });
+    if (value.isEmpty() || !text) return std::nullopt;
+    return value;
+}
+
+QByteArray entityTagFor(const QByteArray& content)
+{
+    return '"' + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex().left(32) +
+           '"';
+}
+
+bool noneMatchNames(const QByteArray& ifNoneMatch, const QByteArray& tag)
+{
+    if (ifNoneMatch.trimmed() == "*") return true;
+    for (const QByteArray& member : ifNoneMatch.split(',')) {
+        QByteArray named = member.trimmed();
+        if (named.startsWith("W/")) named = named.mid(2);
+        if (named == tag) return true;
+    }
+    return false;
 }
 
 Answer answerFromFile(const QByteArray& content)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace qvservice {
 
@@ -47,6 +48,21 @@ struct AnswerFile {
 };
 AnswerFile readAnswerFile(const QString& folder, const QString& name,
                           qint64 maxBytes = kMaxAnswerFileBytes);
+
+// A Cache-Control value for an answer: the answers folder's "<answer file>.cache-control"
+// holds it on one line, read like an answer file but capped far smaller.
+QString cacheControlFileFor(const QString& answerFile);
+constexpr qint64 kMaxCacheControlBytes = 1024;
+// The value a sidecar file holds (trimmed), or nothing when it is not one line of
+// text a header can carry.
+std::optional<QByteArray> cacheControlFrom(const QByteArray& content);
+
+// A strong entity tag for an answer's content, quoted: part of its SHA-256, so that
+// the same content always has the same tag, whichever service sent it.
+QByteArray entityTagFor(const QByteArray& content);
+// Whether an If-None-Match header names the tag: "*", or a list holding it (a weak
+// "W/" tag compares by its opaque part, as If-None-Match asks).
+bool noneMatchNames(const QByteArray& ifNoneMatch, const QByteArray& tag);
 
 // An answer file's content: "@404", "@drop" or "@hang" alone (blanks and line
 // breaks around them do not count) are directives; anything else is the body.

@@ -1,6 +1,7 @@
 // quillon-service: the reference web service of Quillon Varda, for the demo, the
-// tests and anyone hosting the service. Plain HTTP/1.1 on a small server of its
-// own (HttpServer), with caps on requests, connections and idle time.
+// tests and anyone hosting the service. Plain HTTP/1.1 on GNU libmicrohttpd
+// (HttpServer), with caps on requests, connections and idle time, and the caching
+// headers (ETag, Cache-Control) that let a proxy or the program ask again cheaply.
 
 #include <sys/resource.h>
 
@@ -9,7 +10,6 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
-#include <QHostAddress>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -56,10 +56,23 @@ public:
         }
         const qvservice::Answer answer = answerFor(path);
         switch (answer.kind) {
-            case qvservice::Answer::Body:
+            case qvservice::Answer::Body: {
+                const QByteArray tag = tagFor(path, answer.body);
+                reply.headers.append({"ETag", tag});
+                if (const std::optional<QByteArray> cacheControl = cacheControlFor(path))
+                    reply.headers.append({"Cache-Control", *cacheControl});
+                if ((request.method == "GET" || request.method == "HEAD") &&
+                    qvservice::noneMatchNames(request.header("if-none-match"), tag)) {
+                    // The library sends no body with a 304, and gives the length of
+                    // the body it stands for, as for HEAD.
+                    reply.status = 304;
+                    reply.body = answer.body;
+                    break;
+                }
                 reply.contentType = answer.contentType;
                 reply.body = answer.body;
                 break;
+            }
             case qvservice::Answer::NotFound:
                 reply.status = 404;
                 reply.contentType = "text/plain";
@@ -100,8 +113,38 @@ private:
         return qvservice::builtInAnswer(path, QDate::currentDate());
     }
 
+    // The tag of a path's last answer is kept with it: a 4 MB fault database is hashed
+    // once, not at every request.
+    QByteArray tagFor(const QString& path, const QByteArray& body)
+    {
+        auto& [content, tag] = m_lastTag[path];
+        if (tag.isEmpty() || content != body) {
+            content = body;
+            tag = qvservice::entityTagFor(body);
+        }
+        return tag;
+    }
+
+    // Read at every request, like the answers, and as warily.
+    std::optional<QByteArray> cacheControlFor(const QString& path)
+    {
+        if (m_answersDir.isEmpty()) return std::nullopt;
+        const QString name = qvservice::cacheControlFileFor(qvservice::answerFileFor(path));
+        const qvservice::AnswerFile file =
+            qvservice::readAnswerFile(m_answersDir, name, qvservice::kMaxCacheControlBytes);
+        if (file.state == qvservice::AnswerFile::Missing) return std::nullopt;
+        if (file.state == qvservice::AnswerFile::Refused) {
+            note(QStringLiteral("not serving %1: %2").arg(name, file.problem));
+            return std::nullopt;
+        }
+        const std::optional<QByteArray> value = qvservice::cacheControlFrom(file.content);
+        if (!value) note(QStringLiteral("not serving %1: not one line of text").arg(name));
+        return value;
+    }
+
     QString m_answersDir;
     QHash<QString, QByteArray> m_lastContent;
+    QHash<QString, QPair<QByteArray, QByteArray>> m_lastTag;
 };
 
 // A whole number above zero from an option, or nothing.
@@ -114,13 +157,13 @@ std::optional<int> positive(const QString& text)
 }
 
 // Out of file descriptors, accepting fails at once each time the listening socket
-// reports the waiting connection again, and Qt retries without end: a busy loop.
+// reports the waiting connection again, and accepting would retry without end: a busy loop.
 // So the limit is raised as far as allowed for every connection to have one, and
 // the count of connections lowered when even that is not enough.
 int connectionsWithinDescriptorLimit(int wanted)
 {
-    // The standard streams, the listening socket, the event loop's own, an answer
-    // file being read and a connection being turned away.
+    // The standard streams, the listening socket, the event loop's and the HTTP
+    // library's own, an answer file being read and a connection being turned away.
     constexpr rlim_t kSpare = 32;
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
@@ -157,10 +200,12 @@ int main(int argc, char* argv[])
                                         QStringLiteral("N"), QStringLiteral("8787"));
     const QCommandLineOption answersOption(
         QStringLiteral("answers"),
-        QStringLiteral("Folder whose status.txt, status-post.txt, texts-update.txt, "
-                       "texts-maintenance.txt, links.txt, probe.txt and faults.json replace the "
-                       "built-in answers; a file holding @404, @drop or @hang answers 404 with an "
-                       "empty body, closes the connection, or never answers."),
+        QStringLiteral(
+            "Folder whose status.txt, status-post.txt, texts-update.txt, "
+            "texts-maintenance.txt, links.txt, probe.txt and faults.json replace the "
+            "built-in answers; a file holding @404, @drop or @hang answers 404 with an "
+            "empty body, closes the connection, or never answers. NAME.cache-control beside "
+            "an answer file NAME holds its Cache-Control header."),
         QStringLiteral("DIR"));
     const QCommandLineOption idleOption(
         QStringLiteral("idle-timeout"),
@@ -175,8 +220,9 @@ int main(int argc, char* argv[])
     parser.addOptions({listenOption, portOption, answersOption, idleOption, connectionsOption});
     parser.process(app);
 
-    const QHostAddress address(parser.value(listenOption));
-    if (address.isNull()) {
+    const std::optional<qvservice::ListenAddress> address =
+        qvservice::ListenAddress::parse(parser.value(listenOption));
+    if (!address) {
         std::fprintf(stderr, "quillon-service: not an address: %s\n",
                      qPrintable(parser.value(listenOption)));
         return 2;
@@ -232,16 +278,14 @@ int main(int argc, char* argv[])
     QObject::connect(&server, &qvservice::HttpServer::acceptFailed, [](const QString& reason) {
         note(QStringLiteral("cannot accept a connection: %1").arg(reason));
     });
-    const quint16 bound =
-        server.listen(address, static_cast<quint16>(port)) ? server.serverPort() : 0;
-    if (bound == 0) {
-        std::fprintf(stderr, "quillon-service: cannot listen on %s port %u\n",
-                     qPrintable(address.toString()), port);
+    if (!server.listen(*address, static_cast<quint16>(port))) {
+        std::fprintf(stderr, "quillon-service: cannot listen on %s port %u: %s\n",
+                     qPrintable(address->text), port, qPrintable(server.errorString()));
         return 1;
     }
-    QString host = address.toString();
-    if (address.protocol() == QAbstractSocket::IPv6Protocol)
-        host = QLatin1Char('[') + host + QLatin1Char(']');
-    printLine(QStringLiteral("listening on http://%1:%2\n").arg(host).arg(bound).toUtf8());
+    printLine(QStringLiteral("listening on http://%1:%2\n")
+                  .arg(address->text)
+                  .arg(server.serverPort())
+                  .toUtf8());
     return QCoreApplication::exec();
 }

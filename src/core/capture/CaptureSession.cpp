@@ -3,6 +3,8 @@
 #include <QFileInfo>
 
 #include "capture/Journal.h"
+#include "serial/DeviceEvents.h"
+#include "serial/PortNaming.h"
 #include "system/Clock.h"
 
 namespace qv {
@@ -45,6 +47,8 @@ SerialOpenResult CaptureSession::connectTo(const QString& portPath)
     const SerialOpenResult result = m_line.open(portPath);
     if (result.outcome != SerialOpenResult::Opened) return result;
     m_portPath = portPath;
+    m_adapter = adapterAt(portPath);
+    m_portsMayHaveChanged = true;
     m_state = State::Connected;
     // Text of an earlier connection is shown whole before this one's starts.
     m_log.finishShowing();
@@ -134,19 +138,67 @@ void CaptureSession::onLineFailed()
     Q_EMIT lineFailed(reason);
 }
 
+void CaptureSession::setPortSource(std::function<QList<SerialPortEntry>()> ports,
+                                   DeviceEvents* events)
+{
+    if (m_deviceEvents) disconnect(m_deviceEvents, nullptr, this, nullptr);
+    m_ports = std::move(ports);
+    m_deviceEvents = events && events->isWatching() ? events : nullptr;
+    if (!m_deviceEvents) return;
+    connect(m_deviceEvents, &DeviceEvents::serialDevicesChanged, this, [this] {
+        m_portsMayHaveChanged = true;
+        // A returning adapter is taken at once, not at the next try.
+        if (m_state == State::Reconnecting) tryReconnect();
+    });
+}
+
+UsbIdentity CaptureSession::adapterAt(const QString& portPath) const
+{
+    if (!m_ports) return UsbIdentity();
+    // A link such as /dev/serial/by-id/... stands for the port it points to.
+    const QFileInfo file(portPath);
+    const QString target = file.isSymLink() ? file.symLinkTarget() : QString();
+    for (const SerialPortEntry& port : m_ports()) {
+        const QString listed = platformPortNaming().target(port.portName).path;
+        if (listed == portPath || (!target.isEmpty() && listed == target))
+            return UsbIdentity::of(port);
+    }
+    return UsbIdentity();
+}
+
+QString CaptureSession::returnedPortPath()
+{
+    if (!m_adapter.known || !m_ports) return m_exists(m_portPath) ? m_portPath : QString();
+    // That adapter under whatever name it has now; another one that took its
+    // old name is left alone.
+    if (!m_portsMayHaveChanged) return QString();
+    const AdapterSearch search = findAdapter(m_adapter, m_ports());
+    if (search.result != AdapterSearch::Found) {
+        // With the system's events the next look waits for the next event.
+        if (m_deviceEvents) m_portsMayHaveChanged = false;
+        return QString();
+    }
+    const QString path = platformPortNaming().target(search.portName).path;
+    return m_exists(path) ? path : QString();
+}
+
 void CaptureSession::tryReconnect()
 {
     if (m_reconnectingFor.elapsed() >= kReconnectForMs) {
         stopReconnecting();
         return;
     }
-    if (!m_exists(m_portPath)) return;
-    if (m_line.open(m_portPath).outcome != SerialOpenResult::Opened) return;
+    const QString path = returnedPortPath();
+    if (path.isEmpty()) return;
+    if (m_line.open(path).outcome != SerialOpenResult::Opened) return;
+    const QString former = m_portPath;
+    m_portPath = path;
     m_reconnectTimer.stop();
     m_state = State::Connected;
     m_pollTimer.start();
     Q_EMIT reconnectingChanged(false);
     Q_EMIT stateChanged(true);
+    Q_EMIT reopened(path, former);
 }
 
 void CaptureSession::stopReconnecting()

@@ -9,10 +9,12 @@
 #include "capture/CaptureLog.h"
 #include "capture/Journal.h"
 #include "serial/SerialBackend.h"
+#include "serial/UsbIdentity.h"
 
 namespace qv {
 
 class Clock;
+class DeviceEvents;
 
 // The capture session: one for the whole run. It owns the serial line while a
 // port is open, reads it every kPollMs, and keeps everything received in its
@@ -21,10 +23,11 @@ class Clock;
 // commands; it never touches a widget. The line is only ever read.
 //
 // When the line fails while connected (an adapter pulled, a phone that
-// re-enumerates), the session keeps the capture and waits for the same port
-// to come back, reopening it within a second of its return and appending to
-// the same capture and journal; after kReconnectForMs, or a disconnect, it
-// gives up.
+// re-enumerates), the session keeps the capture and waits for the same
+// adapter to come back, reopening it within a second of its return and
+// appending to the same capture and journal; after kReconnectForMs, or a
+// disconnect, it gives up. A USB adapter is known by its identity and found
+// again under whatever name it returns; any other port by its path.
 class CaptureSession : public QObject {
     Q_OBJECT
 public:
@@ -62,6 +65,10 @@ public:
     // a device path is there again (tests script it).
     void setReconnect(bool enabled) { m_reconnect = enabled; }
     void setPortExists(std::function<bool(const QString&)> exists) { m_exists = std::move(exists); }
+    // The system's ports, so that a pulled USB adapter is found again under
+    // another name; `events`, when given, says when to look again (else every try).
+    void setPortSource(std::function<QList<SerialPortEntry>()> ports,
+                       DeviceEvents* events = nullptr);
     // The port opened last (also after it closed).
     QString portPath() const { return m_portPath; }
     CaptureLog& log() { return m_log; }
@@ -76,6 +83,9 @@ Q_SIGNALS:
     void lineFailed(const QString& reason);
     // The session waits for a failed line's port to come back (true), or stopped waiting.
     void reconnectingChanged(bool reconnecting);
+    // The adapter came back and its line is open again, on `portPath`; it left
+    // from `formerPath` (another name when the system renamed it).
+    void reopened(const QString& portPath, const QString& formerPath);
     // The journal could not be written; the capture goes on in memory.
     void journalFailed(const QString& reason);
 
@@ -85,6 +95,8 @@ private:
     void receive(const QByteArray& bytes, bool show = true);
     void onBytesArrived();
     void tryReconnect();
+    QString returnedPortPath();
+    UsbIdentity adapterAt(const QString& portPath) const;
     void stopReconnecting();
     void endJournal();
 
@@ -99,6 +111,10 @@ private:
     std::function<bool(const QString&)> m_exists;
     QTimer m_reconnectTimer;
     QElapsedTimer m_reconnectingFor;
+    std::function<QList<SerialPortEntry>()> m_ports;
+    QPointer<DeviceEvents> m_deviceEvents;
+    bool m_portsMayHaveChanged = true;
+    UsbIdentity m_adapter;  // of the port opened last, when it is a USB adapter
 };
 
 }  // namespace qv

@@ -115,7 +115,8 @@ bool Journal::begin(const QString& portName, const QDateTime& start)
     if (m_open) end(start);
     if (m_backgroundSync.valid()) m_backgroundSync.wait();  // of a journal that failed
     m_backgroundSync = std::future<int>();
-    m_waiting.invalidate();
+    m_unsynced = false;
+    m_lastSyncStart.invalidate();
     m_failed = false;
     m_folderSynced = false;
     m_bytes = 0;
@@ -175,10 +176,19 @@ void Journal::append(QByteArrayView bytes)
         fail(reasonFor(errno, m_file));
         return;
     }
-    if (!m_waiting.isValid()) {
-        m_waiting.start();
-        if (!m_syncTimer.isActive()) m_syncTimer.start(m_syncIntervalMs);
+    if (!m_unsynced) {
+        m_unsynced = true;
+        if (!m_syncTimer.isActive()) m_syncTimer.start(static_cast<int>(untilNextSync()));
     }
+}
+
+qint64 Journal::untilNextSync() const
+{
+    // One sync an interval while bytes keep coming: the first bytes after a quiet
+    // spell go to the disk at once, and no byte waits longer than an interval
+    // and one sync.
+    if (!m_lastSyncStart.isValid()) return 0;
+    return qMax<qint64>(0, m_syncIntervalMs - m_lastSyncStart.elapsed());
 }
 
 void Journal::onSyncTimer()
@@ -191,9 +201,8 @@ void Journal::onSyncTimer()
         }
         if (!finishBackgroundSync()) return;
     }
-    if (!m_waiting.isValid()) return;
-    // Bytes that came while the last sync ran wait their full interval, no more.
-    const qint64 left = m_syncIntervalMs - m_waiting.elapsed();
+    if (!m_unsynced) return;
+    const qint64 left = untilNextSync();
     if (left > 0) {
         m_syncTimer.start(static_cast<int>(left));
         return;
@@ -224,7 +233,8 @@ void Journal::startBackgroundSync()
         return;
     }
     m_backgroundTarget = m_bytes;
-    m_waiting.invalidate();
+    m_unsynced = false;
+    m_lastSyncStart.start();
     m_syncTimer.start(kSyncPollMs);
 #else
     syncHere();
@@ -241,7 +251,8 @@ bool Journal::finishBackgroundSync()
 bool Journal::syncHere()
 {
     m_syncTimer.stop();
-    m_waiting.invalidate();
+    m_unsynced = false;
+    m_lastSyncStart.start();
     const QByteArray folder = m_folderSynced ? QByteArray() : QFile::encodeName(m_index.folder());
     return takeSyncOutcome(syncToDisk(m_file.handle(), folder), m_bytes);
 }
@@ -277,16 +288,16 @@ void Journal::end(const QDateTime& endTime)
     if (!m_fileName.isEmpty()) m_index.recordEnded(m_fileName, endTime, m_bytes);
 }
 
-void Journal::markSaved(const QString& savedAs)
+void Journal::markSaved(const QString& savedAs, qint64 savedBytes)
 {
     if (m_fileName.isEmpty()) return;
-    m_index.markSaved(m_fileName, savedAs);
+    m_index.markSaved(m_fileName, savedAs, savedBytes);
 }
 
 void Journal::closeFile()
 {
     m_syncTimer.stop();
-    m_waiting.invalidate();
+    m_unsynced = false;
     if (m_file.isOpen()) m_file.close();  // also drops the lock
 }
 

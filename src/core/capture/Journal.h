@@ -20,10 +20,10 @@ class Clock;
 // recorded in the folder's index.
 //
 // Each append goes to the system at once (an unbuffered write), so a crash or a
-// kill of the program loses nothing that was appended. The file is synced to the
-// disk a second after new bytes arrive, on a thread of its own so that a slow disk
-// never holds up the caller, and at once by sync() and end(): a power cut loses at
-// most the last second or two.
+// kill of the program loses nothing that was appended. While bytes arrive the file
+// is synced to the disk (fdatasync) once a second, the first bytes after a quiet
+// spell at once, on a thread of its own so that a slow disk never holds up the
+// caller, and at once by sync() and end(): a power cut loses about the last second.
 //
 // A line that fails and comes back (an adapter pulled and put back) is the same
 // capture: keep the journal open, call sync() when the line fails and go on
@@ -56,8 +56,9 @@ public:
     void end(const QDateTime& endTime);
 
     // Records where the capture of the last journal begun (open or ended) was
-    // saved as text; another journal's through JournalIndex::markSaved.
-    void markSaved(const QString& savedAs);
+    // saved as text, holding `savedBytes` of its bytes; another journal's
+    // through JournalIndex::markSaved.
+    void markSaved(const QString& savedAs, qint64 savedBytes);
 
     bool isOpen() const { return m_open; }
     // Open and being written: false once it has failed.
@@ -73,7 +74,7 @@ public:
     JournalIndex& index() { return m_index; }
     const JournalIndex& index() const { return m_index; }
 
-    // How long appended bytes wait before their sync to the disk starts.
+    // The least time between two syncs to the disk while bytes arrive.
     void setSyncInterval(int ms) { m_syncIntervalMs = ms; }
     int syncInterval() const { return m_syncIntervalMs; }
 
@@ -90,13 +91,16 @@ private:
     bool finishBackgroundSync();
     bool syncHere();
     bool takeSyncOutcome(int systemError, qint64 syncedBytes);
+    // How long until the next sync may start.
+    qint64 untilNextSync() const;
 
     JournalIndex m_index;
     const Clock& m_clock;
     QFile m_file;
     QTimer m_syncTimer;
     int m_syncIntervalMs = kDefaultSyncIntervalMs;
-    QElapsedTimer m_waiting;  // since the first append no sync has covered yet
+    bool m_unsynced = false;  // bytes appended that no sync has covered yet
+    QElapsedTimer m_lastSyncStart;
     std::future<int> m_backgroundSync;
     qint64 m_backgroundTarget = 0;
     QString m_fileName;

@@ -9,10 +9,13 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <limits>
+
+#include "system/SafeFileWriter.h"
+#include "system/UntrustedFile.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -31,6 +34,10 @@ const QString kNameTimeFormat = QStringLiteral("yyyy-MM-dd HH-mm-ss");
 constexpr int kFormat = 1;
 constexpr int kLockWaitMs = 2000;
 constexpr qint64 kMsPerDay = qint64(24) * 60 * 60 * 1000;
+// Some hundred bytes an entry: far beyond any folder's index.
+constexpr qint64 kMaxIndexBytes = 64 * 1024 * 1024;
+// No journal may be bigger than all journals together may be.
+constexpr qint64 kMaxJournalBytes = JournalLimits().maxTotalBytes;
 
 const QRegularExpression& fileNamePattern()
 {
@@ -67,7 +74,10 @@ QJsonObject toJson(const JournalEntry& e)
     if (e.end.isValid()) o.insert(QStringLiteral("end"), isoText(e.end));
     o.insert(QStringLiteral("port"), e.port);
     o.insert(QStringLiteral("bytes"), e.bytes);
-    if (!e.savedAs.isEmpty()) o.insert(QStringLiteral("savedAs"), e.savedAs);
+    if (!e.savedAs.isEmpty()) {
+        o.insert(QStringLiteral("savedAs"), e.savedAs);
+        o.insert(QStringLiteral("savedBytes"), e.savedBytes);
+    }
     o.insert(QStringLiteral("ended"), e.cleanlyEnded);
     o.insert(QStringLiteral("offered"), e.offered);
     return o;
@@ -87,20 +97,23 @@ std::optional<JournalEntry> fromJson(const QJsonObject& o)
     }
     e.end = fromIsoText(o.value(QStringLiteral("end")).toString());
     e.port = o.value(QStringLiteral("port")).toString();
-    e.bytes = static_cast<qint64>(o.value(QStringLiteral("bytes")).toDouble());
+    // No byte count from here: the file's size is the count (see load()).
     e.savedAs = o.value(QStringLiteral("savedAs")).toString();
+    // Without a count, nothing tells how much the saved file holds: unsaved.
+    e.savedBytes = static_cast<qint64>(o.value(QStringLiteral("savedBytes")).toDouble());
     e.cleanlyEnded = o.value(QStringLiteral("ended")).toBool();
     e.offered = o.value(QStringLiteral("offered")).toBool();
     return e;
 }
 
-// The index as written, or nothing when it is missing or unreadable.
+// The index as written, or nothing when it is missing, unreadable or no regular
+// file of its own size.
 std::optional<QList<JournalEntry>> readIndexFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    UntrustedFile file(path, kMaxIndexBytes);
+    if (file.readAll() != UntrustedFile::Status::Read) return std::nullopt;
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(file.bytes(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     const QJsonValue journals = doc.object().value(QStringLiteral("journals"));
     if (!journals.isArray()) return std::nullopt;
@@ -192,7 +205,8 @@ bool JournalIndex::isInUse(const QString& fileName) const
     // A writing program holds an exclusive flock(2) on its journal; the system drops
     // it when that program ends, however it ends.
     const QByteArray path = QFile::encodeName(pathOf(fileName));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd =
+        ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     const bool busy = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // also drops our own shared lock
@@ -207,14 +221,18 @@ QList<JournalEntry> JournalIndex::load() const
 {
     const std::optional<QList<JournalEntry>> written = readIndexFile(indexPath());
 
-    // The files are what counts: entries follow them.
+    // The files are what counts: entries follow them, and so do their sizes. Only
+    // regular files are journals: a link, a FIFO or a device under a journal's
+    // name is no capture of ours.
     const QDir dir(m_folder);
-    const QStringList files =
-        dir.entryList(QStringList{QStringLiteral("*") + kSuffix}, QDir::Files | QDir::Hidden);
+    const QStringList files = dir.entryList(QStringList{QStringLiteral("*") + kSuffix},
+                                            QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     QHash<QString, qint64> sizes;
     for (const QString& name : files) {
         if (!fileNamePattern().match(name).hasMatch()) continue;
-        sizes.insert(name, QFileInfo(dir.filePath(name)).size());
+        const QFileInfo info(dir.filePath(name));
+        if (info.isSymLink() || !info.isFile()) continue;
+        sizes.insert(name, info.size());
     }
 
     QList<JournalEntry> entries;
@@ -224,7 +242,7 @@ QList<JournalEntry> JournalIndex::load() const
             const auto size = sizes.constFind(e.fileName);
             if (size == sizes.constEnd()) continue;  // removed by hand
             JournalEntry kept = e;
-            if (!kept.cleanlyEnded) kept.bytes = *size;
+            kept.bytes = *size;
             entries.append(kept);
             known.insert(e.fileName);
         }
@@ -250,14 +268,7 @@ bool JournalIndex::save(const QList<JournalEntry>& entries) const
     QJsonObject root;
     root.insert(QStringLiteral("format"), kFormat);
     root.insert(QStringLiteral("journals"), journals);
-    QSaveFile file(indexPath());
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SafeFileWriter(indexPath()).write(QJsonDocument(root).toJson(QJsonDocument::Indented));
 }
 
 bool JournalIndex::update(const std::function<void(QList<JournalEntry>&)>& change)
@@ -288,7 +299,7 @@ QList<JournalEntry> JournalIndex::uncleanEntries() const
 {
     QList<JournalEntry> unclean;
     for (const JournalEntry& e : load()) {
-        if (e.cleanlyEnded || e.offered || e.bytes == 0 || isInUse(e.fileName)) continue;
+        if (!e.awaitsOffer() || isInUse(e.fileName)) continue;
         unclean.append(e);
     }
     return unclean;
@@ -307,17 +318,32 @@ bool JournalIndex::markOffered(const QString& fileName)
     return found && written;
 }
 
-bool JournalIndex::markSaved(const QString& fileName, const QString& savedAs)
+bool JournalIndex::markSaved(const QString& fileName, const QString& savedAs, qint64 savedBytes)
 {
     bool found = false;
     const bool written = update([&](QList<JournalEntry>& entries) {
         for (JournalEntry& e : entries) {
             if (e.fileName != fileName) continue;
             e.savedAs = savedAs;
+            e.savedBytes = savedBytes;
             found = true;
         }
     });
     return found && written;
+}
+
+bool JournalIndex::remove(const QString& fileName)
+{
+    bool removed = false;
+    update([&](QList<JournalEntry>& entries) {
+        const auto at = std::find_if(entries.begin(), entries.end(),
+                                     [&](const JournalEntry& e) { return e.fileName == fileName; });
+        if (at == entries.end() || isInUse(fileName)) return;
+        if (!QFile::remove(pathOf(fileName)) && QFileInfo::exists(pathOf(fileName))) return;
+        entries.erase(at);
+        removed = true;
+    });
+    return removed;
 }
 
 bool JournalIndex::recordBegun(const JournalEntry& entry)
@@ -343,22 +369,35 @@ bool JournalIndex::recordEnded(const QString& fileName, const QDateTime& end, qi
     return found && written;
 }
 
+namespace {
+
+bool isTooOld(const JournalEntry& e, const QDateTime& now, const JournalLimits& limits)
+{
+    return limits.maxAgeDays > 0 && e.start.msecsTo(now) > limits.maxAgeDays * kMsPerDay;
+}
+
+}  // namespace
+
 QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limits)
 {
     QStringList removed;
     update([&](QList<JournalEntry>& entries) {
+        // Sizes are the files' own; a sparse file may claim nearly any size.
         qint64 total = 0;
-        for (const JournalEntry& e : entries) total += e.bytes;
+        for (const JournalEntry& e : entries)
+            total = e.bytes > std::numeric_limits<qint64>::max() - total
+                        ? std::numeric_limits<qint64>::max()
+                        : total + e.bytes;
 
-        // Oldest first.
+        // Oldest first; only what the user has saved whole, and was offered back
+        // when it had to be, may go.
         QList<JournalEntry> oldestFirst = entries;
         std::reverse(oldestFirst.begin(), oldestFirst.end());
         for (const JournalEntry& e : oldestFirst) {
-            const bool tooOld =
-                limits.maxAgeDays > 0 && e.start.msecsTo(now) > limits.maxAgeDays * kMsPerDay;
             const bool tooMuch = limits.maxTotalBytes > 0 && total > limits.maxTotalBytes;
-            if (!tooOld && !tooMuch) continue;
-            if (isInUse(e.fileName)) continue;
+            if (!isTooOld(e, now, limits) && !tooMuch) continue;
+            const bool unsaved = e.bytes > 0 && !e.isSaved();
+            if (unsaved || e.awaitsOffer() || isInUse(e.fileName)) continue;
             if (!QFile::remove(pathOf(e.fileName)) && QFileInfo::exists(pathOf(e.fileName)))
                 continue;
             total -= e.bytes;
@@ -369,21 +408,29 @@ QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limit
     return removed;
 }
 
+UnsavedBeyondLimits JournalIndex::unsavedBeyondLimits(const QDateTime& now,
+                                                      const JournalLimits& limits) const
+{
+    UnsavedBeyondLimits unsaved;
+    for (const JournalEntry& e : load()) {
+        if (e.bytes == 0 || e.isSaved() || isInUse(e.fileName)) continue;
+        ++unsaved.count;
+        unsaved.bytes += e.bytes;
+        if (isTooOld(e, now, limits)) unsaved.tooOld = true;
+    }
+    unsaved.tooMuch = limits.maxTotalBytes > 0 && unsaved.bytes > limits.maxTotalBytes;
+    return unsaved;
+}
+
 JournalContents readJournal(const QString& path)
 {
     JournalContents contents;
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        contents.reason = errno != 0 ? qt_error_string(errno) : file.errorString();
-        return contents;
-    }
-    contents.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    UntrustedFile file(path, kMaxJournalBytes);
+    if (file.readAll() != UntrustedFile::Status::Read) {
         contents.reason = file.errorString();
-        contents.bytes.clear();
         return contents;
     }
+    contents.bytes = file.bytes();
     contents.ok = true;
     return contents;
 }

@@ -23,8 +23,25 @@ struct JournalEntry {
     QString port;               // the port as it was opened ("/dev/pts/3")
     qint64 bytes = 0;           // the device's bytes in the file
     QString savedAs;            // where the capture was last saved as text; empty when never
+    qint64 savedBytes = 0;      // how many of its bytes that saved file holds
     bool cleanlyEnded = false;  // the journal was synced and closed by its own program
     bool offered = false;       // offered back once after a run that did not end cleanly
+
+    // Saved whole: the last saved file holds every byte of the journal. A save
+    // made part-way (before the capture ended, or of a capture opened only in
+    // part) leaves it unsaved.
+    bool isSaved() const { return !savedAs.isEmpty() && savedBytes >= bytes; }
+    // Left by a run that did not end cleanly and not offered back yet.
+    bool awaitsOffer() const { return !cleanlyEnded && !offered && bytes > 0; }
+};
+
+// What the limits could not remove because nobody saved it.
+struct UnsavedBeyondLimits {
+    int count = 0;         // unsaved journals, all of them
+    qint64 bytes = 0;      // their size together
+    bool tooOld = false;   // one of them is past the age limit
+    bool tooMuch = false;  // they alone exceed the total
+    bool any() const { return tooOld || tooMuch; }
 };
 
 // The bytes of a journal read back, or why they could not be read.
@@ -48,8 +65,8 @@ public:
     QString indexPath() const;
     QString pathOf(const QString& fileName) const;
 
-    // Every journal, newest first. Entries of journals that did not end cleanly
-    // carry the file's present size as their byte count.
+    // Every journal, newest first, each with the file's present size as its byte
+    // count (whatever the index says). Only regular files count as journals.
     QList<JournalEntry> entries() const;
     std::optional<JournalEntry> entry(const QString& fileName) const;
     // Writes the index as the files show it: rebuilt when it was missing or
@@ -61,13 +78,21 @@ public:
     QList<JournalEntry> uncleanEntries() const;
     // So that each journal is offered back only once.
     bool markOffered(const QString& fileName);
-    // Records where a journal's capture was saved as text.
-    bool markSaved(const QString& fileName, const QString& savedAs);
+    // Records where a journal's capture was saved as text and how many of its
+    // bytes that file holds.
+    bool markSaved(const QString& fileName, const QString& savedAs, qint64 savedBytes);
+    // Removes a journal the user chose to delete; false when it is being written
+    // or could not be removed.
+    bool remove(const QString& fileName);
 
-    // Removes journals older than the age limit, then the oldest ones until the
-    // rest fit the size limit. A journal a running program writes is never
-    // removed (it still counts towards the total). Returns the removed file names.
+    // Removes saved journals older than the age limit, then the oldest saved
+    // ones until the rest fit the size limit. Nothing unsaved is ever removed
+    // (it still counts towards the total), nor a journal still to be offered
+    // back, nor one a running program writes. Returns the removed file names.
     QStringList prune(const QDateTime& now, const JournalLimits& limits = JournalLimits());
+    // Whether unsaved journals alone break a limit, and how much they take.
+    UnsavedBeyondLimits unsavedBeyondLimits(const QDateTime& now,
+                                            const JournalLimits& limits = JournalLimits()) const;
 
     // For the journal writer: a new journal (replacing an entry of the same name),
     // and its clean end.
@@ -95,7 +120,8 @@ private:
     QString m_folder;
 };
 
-// A journal's bytes, exactly as they were captured.
+// A journal's bytes, exactly as they were captured. A link, a FIFO or a device
+// under a journal's name, or a file bigger than all journals may be, is refused.
 JournalContents readJournal(const QString& path);
 
 }  // namespace qv

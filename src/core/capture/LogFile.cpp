@@ -1,11 +1,17 @@
 #include "capture/LogFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "capture/CaptureLog.h"
 #include "i18n/TextCatalog.h"
@@ -21,18 +27,13 @@ QString logFileName(const QDateTime& when, int languageId)
     return QStringLiteral("quillon ") + date + QLatin1Char(' ') + time + QStringLiteral(".txt");
 }
 
-QString unusedPath(const QString& folder, const QString& name)
+QString numberedName(const QString& name, int copy)
 {
-    const QString first = folder + QLatin1Char('/') + name;
-    if (!QFileInfo::exists(first) && !QFileInfo(first).isSymLink()) return first;
+    if (copy <= 1) return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString path =
-            folder + QLatin1Char('/') + stem + QStringLiteral(" (%1)").arg(n) + extension;
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
-    }
+    return stem + QStringLiteral(" (%1)").arg(copy) + extension;
 }
 
 void LineEndRule::apply(QByteArrayView bytes, QByteArray& out)
@@ -75,41 +76,174 @@ QByteArray LineEndRule::fileBytes(QByteArrayView bytes)
 
 namespace {
 
+// Enough copies for any number of saves within one second.
+constexpr int kMaxCopies = 9999;
+constexpr qint64 kJournalChunkBytes = 4 * 1024 * 1024;
+
 struct WriteOutcome {
     bool ok = false;
+    QString path;
     QString reason;
+    qint64 deviceBytes = 0;
 };
 
-QString systemReason(const QFileDevice& file, int error)
+// The device's bytes, a piece at a time: false when reading failed (`reason` says
+// why); an empty piece ends them.
+using ByteSource = std::function<bool(QByteArray& piece, QString& reason)>;
+
+QString systemReason(int error, const QString& otherwise = QString())
 {
-    return error != 0 ? qt_error_string(error) : file.errorString();
+    if (error != 0) return qt_error_string(error);
+    return otherwise.isEmpty() ? qt_error_string(EIO) : otherwise;
 }
 
-WriteOutcome writeLog(const QString& path, const QList<QByteArray>& blocks)
+#ifdef Q_OS_UNIX
+
+// A hidden file beside the log, made with the permissions a new file gets here.
+int createHidden(const QString& folder, QString& path)
 {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) return {false, systemReason(file, errno)};
-    LineEndRule rule;
-    QByteArray out;
-    // Each block through the rule, then the file's end, written as it is made.
-    for (qsizetype i = 0; i <= blocks.size(); ++i) {
-        if (i < blocks.size())
-            rule.apply(blocks.at(i), out);
-        else
-            rule.finish(out);
-        errno = 0;
-        if (file.write(out) != out.size()) {
-            const WriteOutcome failed{false, systemReason(file, errno)};
-            file.cancelWriting();
-            return failed;
-        }
-        out.clear();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path =
+            folder + QStringLiteral("/.quillon-%1.part")
+                         .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    errno = 0;
-    if (!file.commit()) return {false, systemReason(file, errno)};
-    return {true, QString()};
+    errno = EEXIST;
+    return -1;
 }
+
+// File systems without hard links answer link() so.
+bool noHardLinks(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK ||
+           error == ENOSYS;
+}
+
+// Gives the written hidden file the first free name. link() fails when the name
+// exists, whoever made it; where there are no hard links, the name is taken
+// with O_EXCL first and the file renamed over that empty reservation.
+WriteOutcome claimName(const QString& hidden, const QString& folder, const QString& name)
+{
+    const QByteArray from = QFile::encodeName(hidden);
+    for (int copy = 1; copy <= kMaxCopies; ++copy) {
+        const QString path = folder + QLatin1Char('/') + numberedName(name, copy);
+        const QByteArray to = QFile::encodeName(path);
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return {true, path, QString()};
+        }
+        int error = errno;
+        if (error == EEXIST) continue;
+        if (noHardLinks(error)) {
+            const int reserved =
+                ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (reserved < 0 && errno == EEXIST) continue;
+            if (reserved >= 0) {
+                ::close(reserved);
+                if (::rename(from.constData(), to.constData()) == 0) return {true, path, {}};
+                error = errno;
+                ::unlink(to.constData());
+            } else {
+                error = errno;
+            }
+        }
+        ::unlink(from.constData());
+        return {false, path, systemReason(error)};
+    }
+    ::unlink(from.constData());
+    return {false, folder + QLatin1Char('/') + name, systemReason(EEXIST)};
+}
+
+WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSource& source)
+{
+    const QString intended = folder + QLatin1Char('/') + name;
+    QString hidden;
+    const int fd = createHidden(folder, hidden);
+    if (fd < 0) return {false, intended, systemReason(errno)};
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(hidden).constData());
+        return {false, intended, file.errorString()};
+    }
+    auto abandon = [&](const QString& reason) {
+        file.close();
+        ::unlink(QFile::encodeName(hidden).constData());
+        return WriteOutcome{false, intended, reason};
+    };
+    LineEndRule rule;
+    QByteArray piece;
+    QByteArray out;
+    qint64 deviceBytes = 0;
+    // Each piece through the rule, then the file's end, written as it is made.
+    for (;;) {
+        QString reason;
+        piece.clear();
+        if (!source(piece, reason)) return abandon(reason);
+        if (piece.isEmpty())
+            rule.finish(out);
+        else
+            rule.apply(piece, out);
+        deviceBytes += piece.size();
+        errno = 0;
+        if (file.write(out) != out.size()) return abandon(systemReason(errno, file.errorString()));
+        out.clear();
+        if (piece.isEmpty()) break;
+    }
+    // On the disk before it has a name: a power cut leaves a whole log or none.
+    if (::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
+        return abandon(systemReason(errno));
+    file.close();
+    WriteOutcome outcome = claimName(hidden, folder, name);
+    outcome.deviceBytes = deviceBytes;
+    return outcome;
+}
+
+#else
+
+// Elsewhere the name is taken with a file opened as new only, then written.
+WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSource& source)
+{
+    QFile file;
+    QString path;
+    for (int copy = 1; copy <= kMaxCopies && !file.isOpen(); ++copy) {
+        path = folder + QLatin1Char('/') + numberedName(name, copy);
+        file.setFileName(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(path))
+            return {false, path, file.errorString()};
+    }
+    if (!file.isOpen()) return {false, path, systemReason(EEXIST)};
+    LineEndRule rule;
+    QByteArray piece;
+    QByteArray out;
+    qint64 deviceBytes = 0;
+    for (;;) {
+        QString reason;
+        piece.clear();
+        const bool read = source(piece, reason);
+        if (read) {
+            if (piece.isEmpty())
+                rule.finish(out);
+            else
+                rule.apply(piece, out);
+        }
+        if (!read || file.write(out) != out.size()) {
+            if (read) reason = file.errorString();
+            file.remove();
+            return {false, path, reason};
+        }
+        deviceBytes += piece.size();
+        out.clear();
+        if (piece.isEmpty()) break;
+    }
+    file.close();
+    return {true, path, QString(), deviceBytes};
+}
+
+#endif
 
 }  // namespace
 
@@ -119,19 +253,51 @@ LogWriter::~LogWriter() { wait(); }
 
 bool LogWriter::busy() const { return m_thread != nullptr; }
 
-void LogWriter::start(const QString& path, const QList<QByteArray>& blocks)
+void LogWriter::start(const QString& folder, const QString& name, const QList<QByteArray>& blocks)
 {
-    wait();
-    m_thread = QThread::create([this, path, blocks] {
-        const WriteOutcome outcome = writeLog(path, blocks);
+    run([this, folder, name, blocks] {
+        qsizetype next = 0;
+        const WriteOutcome outcome =
+            writeLog(folder, name, [&blocks, &next](QByteArray& piece, QString&) {
+                while (next < blocks.size() && piece.isEmpty()) piece = blocks.at(next++);
+                return true;
+            });
         QMetaObject::invokeMethod(
             this,
-            [this, path, outcome] {
+            [this, outcome] {
                 wait();
-                Q_EMIT finished(outcome.ok, path, outcome.reason);
+                Q_EMIT finished(outcome.ok, outcome.path, outcome.reason, outcome.deviceBytes);
             },
             Qt::QueuedConnection);
     });
+}
+
+void LogWriter::start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal)
+{
+    run([this, folder, name, journal] {
+        const WriteOutcome outcome =
+            writeLog(folder, name, [&journal](QByteArray& piece, QString& reason) {
+                errno = 0;
+                piece = journal->read(kJournalChunkBytes);
+                if (journal->error() == QFileDevice::NoError) return true;
+                reason = systemReason(errno, journal->errorString());
+                return false;
+            });
+        journal->close();
+        QMetaObject::invokeMethod(
+            this,
+            [this, outcome] {
+                wait();
+                Q_EMIT finished(outcome.ok, outcome.path, outcome.reason, outcome.deviceBytes);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LogWriter::run(std::function<void()> work)
+{
+    wait();
+    m_thread = QThread::create(std::move(work));
     m_thread->start();
 }
 
@@ -156,18 +322,20 @@ void CaptureSaver::fail(const QString& where, const QString& reason)
                          MessageKind::Critical, m_texts.TextFor(QStringLiteral("Salvar")));
 }
 
+bool CaptureSaver::makeFolder(const QString& desktopFolder)
+{
+    // A missing Desktop is made, as a file manager would.
+    errno = 0;
+    if (QFileInfo(desktopFolder).isDir() || QDir().mkpath(desktopFolder)) return true;
+    fail(desktopFolder, qt_error_string(errno != 0 ? errno : ENOTDIR));
+    Q_EMIT saved(QString(), 0);
+    return false;
+}
+
 bool CaptureSaver::save(const CaptureLog& log, const QDateTime& when, const QString& desktopFolder,
                         int languageId)
 {
-    if (busy()) return false;
-    // A missing Desktop is made, as a file manager would.
-    errno = 0;
-    if (!QFileInfo(desktopFolder).isDir() && !QDir().mkpath(desktopFolder)) {
-        fail(desktopFolder, qt_error_string(errno != 0 ? errno : ENOTDIR));
-        Q_EMIT saved(QString());
-        return false;
-    }
-    const QString path = unusedPath(desktopFolder, logFileName(when, languageId));
+    if (busy() || !makeFolder(desktopFolder)) return false;
     QList<QByteArray> blocks = log.blocks();
     if (!log.hasDeviceBytes()) {
         // Nothing captured: the console's own text, as the device would have sent it.
@@ -175,21 +343,42 @@ bool CaptureSaver::save(const CaptureLog& log, const QDateTime& when, const QStr
         shown.replace("\r\n", "\n");
         blocks = {shown};
     }
-    m_writer.start(path, blocks);
+    m_writer.start(desktopFolder, logFileName(when, languageId), blocks);
     return true;
 }
 
-void CaptureSaver::onFinished(bool ok, const QString& path, const QString& reason)
+bool CaptureSaver::saveJournal(const QString& journalPath, const QDateTime& when,
+                               const QString& desktopFolder, int languageId)
+{
+    if (busy()) return false;
+    auto journal = std::make_shared<QFile>(journalPath);
+    errno = 0;
+    if (!journal->open(QIODevice::ReadOnly)) {
+        m_dialogs.messageBox(m_texts.TextFor(QStringLiteral("CapturaIlegivel")) +
+                                 QStringLiteral("\r\n") + QDir::toNativeSeparators(journalPath) +
+                                 QStringLiteral("\r\n\r\n") +
+                                 systemReason(errno, journal->errorString()),
+                             MessageKind::Critical, m_texts.TextFor(QStringLiteral("Salvar")));
+        Q_EMIT saved(QString(), 0);
+        return false;
+    }
+    if (!makeFolder(desktopFolder)) return false;
+    m_writer.start(desktopFolder, logFileName(when, languageId), std::move(journal));
+    return true;
+}
+
+void CaptureSaver::onFinished(bool ok, const QString& path, const QString& reason,
+                              qint64 deviceBytes)
 {
     if (!ok) {
         fail(path, reason);
-        Q_EMIT saved(QString());
+        Q_EMIT saved(QString(), 0);
         return;
     }
     m_dialogs.messageBox(m_texts.TextFor(QStringLiteral("ArquivoSalvo")) + QStringLiteral("\r\n") +
                              QDir::toNativeSeparators(path),
                          MessageKind::Plain, m_texts.TextFor(QStringLiteral("Salvar")));
-    Q_EMIT saved(path);
+    Q_EMIT saved(path, deviceBytes);
 }
 
 }  // namespace qv

@@ -6,7 +6,10 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
+class QFile;
 class QThread;
 
 namespace qv {
@@ -21,9 +24,9 @@ class TextCatalog;
 // "quillon 05-12-2026 07-30-00.txt" in every other language.
 QString logFileName(const QDateTime& when, int languageId);
 
-// `folder/name`, or, when that exists, the same with " (2)", " (3)", ... before
-// the extension: a save never replaces a file.
-QString unusedPath(const QString& folder, const QString& name);
+// `name` for the first copy, and with " (2)", " (3)", ... before the extension
+// for the next ones.
+QString numberedName(const QString& name, int copy);
 
 // The line ends of a saved log, applied to the device's bytes as they stream
 // by. The console shows every LF as CR LF; of that text, a CR LF right after a
@@ -44,8 +47,11 @@ private:
     bool m_pendingLf = false;  // an LF not after a CR, written as CR unless it ends the file
 };
 
-// Writes a log to a file off the GUI thread, from a snapshot of its blocks
-// (shared, not copied), through QSaveFile: a failed write leaves no half file.
+// Writes a log to a new file off the GUI thread, from a snapshot of its blocks
+// (shared, not copied) or straight from a journal file. The file is written
+// whole under a hidden name first, then given the first free name of `name`,
+// `name (2)`, ... with link(): a name is never replaced, not even one another
+// program takes in the same second, and a failed write leaves no half file.
 class LogWriter : public QObject {
     Q_OBJECT
 public:
@@ -53,17 +59,23 @@ public:
     ~LogWriter() override;
 
     bool busy() const;
-    // Starts writing `blocks` (their bytes through the line-end rule) to `path`;
-    // `finished` follows on this object's thread.
-    void start(const QString& path, const QList<QByteArray>& blocks);
+    // Starts writing `blocks` (their bytes through the line-end rule) as `name`
+    // in `folder`; `finished` follows on this object's thread.
+    void start(const QString& folder, const QString& name, const QList<QByteArray>& blocks);
+    // The same from a journal file opened for reading; it is read to its end.
+    void start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal);
     // Waits until the writing ends (tests, and the program's end).
     void wait();
 
 Q_SIGNALS:
-    // `reason` is the system's description of what failed, empty on success.
-    void finished(bool ok, const QString& path, const QString& reason);
+    // `reason` is the system's description of what failed, empty on success;
+    // `path` the file written, or the one that failed; `deviceBytes` how many of
+    // the device's bytes the file holds.
+    void finished(bool ok, const QString& path, const QString& reason, qint64 deviceBytes);
 
 private:
+    void run(std::function<void()> work);
+
     QThread* m_thread = nullptr;
 };
 
@@ -80,16 +92,22 @@ public:
     // or it failed at once (its box shown).
     bool save(const CaptureLog& log, const QDateTime& when, const QString& desktopFolder,
               int languageId);
+    // The same for a journal's file, read from the disk as it is written out.
+    // A journal that cannot be read (removed meanwhile, say) is said so.
+    bool saveJournal(const QString& journalPath, const QDateTime& when,
+                     const QString& desktopFolder, int languageId);
     bool busy() const { return m_writer.busy(); }
     void wait() { m_writer.wait(); }
 
 Q_SIGNALS:
     // The save ended and its box was dismissed; `path` is empty when it failed.
-    void saved(const QString& path);
+    // `deviceBytes`: how many of the device's bytes the file holds.
+    void saved(const QString& path, qint64 deviceBytes);
 
 private:
     void fail(const QString& where, const QString& reason);
-    void onFinished(bool ok, const QString& path, const QString& reason);
+    bool makeFolder(const QString& desktopFolder);
+    void onFinished(bool ok, const QString& path, const QString& reason, qint64 deviceBytes);
 
     Dialogs& m_dialogs;
     const TextCatalog& m_texts;

@@ -1,8 +1,10 @@
 #include "faults/FaultDatabaseStore.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
+
+#include "online/HttpCaching.h"
+#include "system/SafeFileWriter.h"
+#include "system/UntrustedFile.h"
 
 namespace qv {
 
@@ -10,6 +12,8 @@ namespace {
 
 // A fetched database is small; anything far bigger is not one.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+// An entity tag is short; a longer file is not ours.
+constexpr qint64 kMaxEtagFileBytes = 4096;
 
 }  // namespace
 
@@ -23,14 +27,28 @@ QString FaultDatabaseStore::filePath() const
     return QDir(m_folder).filePath(QString::fromLatin1(kFileName));
 }
 
+QString FaultDatabaseStore::etagFilePath() const
+{
+    return QDir(m_folder).filePath(QString::fromLatin1(kEtagFileName));
+}
+
+QByteArray FaultDatabaseStore::etag() const
+{
+    if (m_builtIn || m_folder.isEmpty()) return QByteArray();
+    UntrustedFile file(etagFilePath(), kMaxEtagFileBytes);
+    if (file.readAll() != UntrustedFile::Status::Read) return QByteArray();
+    const QByteArray tag = file.bytes().trimmed();
+    return isEntityTag(tag) ? tag : QByteArray();
+}
+
 void FaultDatabaseStore::load()
 {
     const FaultDatabase& builtIn = FaultDatabase::builtIn();
     FaultDatabase chosen = builtIn;
     bool chosenBuiltIn = true;
-    QFile file(filePath());
-    if (!m_folder.isEmpty() && file.size() <= kMaxFileBytes && file.open(QIODevice::ReadOnly)) {
-        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.readAll());
+    UntrustedFile file(filePath(), kMaxFileBytes);
+    if (!m_folder.isEmpty() && file.readAll() == UntrustedFile::Status::Read) {
+        std::optional<FaultDatabase> held = FaultDatabase::fromJson(file.bytes());
         if (held && !(held->date() < builtIn.date())) {
             chosen = std::move(*held);
             chosenBuiltIn = false;
@@ -41,7 +59,7 @@ void FaultDatabaseStore::load()
     Q_EMIT databaseChanged();
 }
 
-bool FaultDatabaseStore::offer(const QByteArray& json, QString* error)
+bool FaultDatabaseStore::offer(const QByteArray& json, QString* error, const QByteArray& etag)
 {
     auto refuse = [error](const QString& reason) {
         if (error) *error = reason;
@@ -53,13 +71,14 @@ bool FaultDatabaseStore::offer(const QByteArray& json, QString* error)
     if (m_folder.isEmpty()) return refuse(QStringLiteral("no folder to keep the database in"));
     if (!QDir().mkpath(m_folder))
         return refuse(QStringLiteral("cannot create the folder ") + m_folder);
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
+    // The old copy's tag goes first, so that no moment pairs it with the new copy.
+    QFile::remove(etagFilePath());
+    SafeFileWriter file(filePath());
+    if (!file.write(json))
         return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
                       file.errorString());
-    if (file.write(json) != json.size() || !file.commit())
-        return refuse(QStringLiteral("cannot write ") + filePath() + QStringLiteral(": ") +
-                      file.errorString());
+    // Without its tag the copy is fetched whole next time: nothing worse.
+    if (isEntityTag(etag)) SafeFileWriter(etagFilePath()).write(etag);
     m_database = std::move(*offered);
     m_builtIn = false;
     Q_EMIT databaseChanged();

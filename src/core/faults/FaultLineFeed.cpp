@@ -22,17 +22,18 @@ void FaultLineFeed::setDatabase(const FaultDatabase& database, const QString& mo
     m_database = database;
     m_model = model;
     ++m_generation;
-    // The events found so far name rules of the old set.
-    const bool had = !m_events.empty();
+    // The events found so far name rules of the old set, and the date shown changes
+    // even when no event did.
     m_events.clear();
     m_eventOfRule.clear();
+    m_switchedOff.clear();
     Job job;
     job.kind = Job::Kind::Rules;
     job.generation = m_generation;
     job.database = m_database;
     job.model = m_model;
     m_worker->post(std::move(job));
-    if (had) Q_EMIT eventsChanged();
+    Q_EMIT eventsChanged();
 }
 
 void FaultLineFeed::feed(const QByteArray& bytes)
@@ -98,11 +99,12 @@ void FaultLineFeed::recheckFor(const FaultDatabase& database, const QString& mod
     job.model = m_model;
     job.held = held;
     m_worker->post(std::move(job));
-    const bool had = !m_events.empty() || m_lineCount > 0;
     m_events.clear();
     m_eventOfRule.clear();
+    m_switchedOff.clear();
     m_lineCount = 0;
-    if (had) Q_EMIT eventsChanged();
+    // The date shown changes even when no event did.
+    Q_EMIT eventsChanged();
     if (!wasBusy) Q_EMIT busyChanged(true);
 }
 
@@ -134,6 +136,10 @@ void FaultLineFeed::takeResults()
             m_eventOfRule = std::move(results.eventOfRule);
             m_checkedRules = results.checkedRules;
             if (news) Q_EMIT eventsChanged();
+        }
+        if (results.switchedOffRules.size() > m_switchedOff.size()) {
+            m_switchedOff = std::move(results.switchedOffRules);
+            Q_EMIT rulesSwitchedOff();
         }
     }
     if (wasBusy && !isBusy()) Q_EMIT busyChanged(false);

@@ -35,7 +35,9 @@ class FaultLineWorker;
 class FaultLineFeed : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxLinesPerEvent = 10000;
+    // Line numbers kept per event: enough to mark and show where it happened, and
+    // memory stays small however many rules match every line.
+    static constexpr int kMaxLinesPerEvent = 100;
 
     explicit FaultLineFeed(QObject* parent = nullptr);
     ~FaultLineFeed() override;
@@ -73,11 +75,15 @@ public:
     qint64 lineCount() const { return m_lineCount; }
     // How many rules are checked for the current model.
     int checkedRuleCount() const { return m_checkedRules; }
+    // Rules switched off for reaching a match limit (database indexes), in order.
+    const std::vector<int>& switchedOffRules() const { return m_switchedOff; }
 
 Q_SIGNALS:
     // The list of events or a count changed.
     void eventsChanged();
     void busyChanged(bool busy);
+    // A rule was switched off since the last announcement (see switchedOffRules()).
+    void rulesSwitchedOff();
 
 private:
     void takeResults();
@@ -88,6 +94,7 @@ private:
     std::vector<int> m_eventOfRule;
     qint64 m_lineCount = 0;
     int m_checkedRules = 0;
+    std::vector<int> m_switchedOff;
     quint64 m_generation = 0;  // of the results wanted: a reset or recheck moves it on
     quint64 m_rechecksAsked = 0;
     quint64 m_rechecksDone = 0;

@@ -101,7 +101,7 @@ void FaultLineWorker::process(Job& job)
         case Job::Kind::Flush:
             if (!m_pending.isEmpty()) {
                 DeviceTextDecoder::decodeWholeInto(m_pending, m_lineText);
-                m_matcher.matchLine(m_lineText, m_hits);
+                match();
                 for (const int rule : m_hits) {
                     if (std::find(m_flushedRules.begin(), m_flushedRules.end(), rule) !=
                         m_flushedRules.end())
@@ -149,6 +149,7 @@ void FaultLineWorker::setRules(const FaultDatabase& database, const QString& mod
 {
     m_matcher = FaultMatcher(database, model);
     m_results.checkedRules = m_matcher.ruleCount();
+    m_results.switchedOffRules.clear();
     m_results.events.clear();
     m_results.eventOfRule.assign(std::size_t(database.size()), -1);
     m_flushedRules.clear();
@@ -178,7 +179,7 @@ void FaultLineWorker::read(QByteArrayView bytes)
 void FaultLineWorker::matchLine(QByteArrayView line)
 {
     DeviceTextDecoder::decodeWholeInto(line, m_lineText);
-    m_matcher.matchLine(m_lineText, m_hits);
+    match();
     for (const int rule : m_hits) {
         if (!m_flushedRules.empty() &&
             std::find(m_flushedRules.begin(), m_flushedRules.end(), rule) != m_flushedRules.end())
@@ -187,6 +188,16 @@ void FaultLineWorker::matchLine(QByteArrayView line)
     }
     m_flushedRules.clear();
     ++m_results.lineCount;
+}
+
+void FaultLineWorker::match()
+{
+    m_matcher.matchLine(m_lineText, m_hits);
+    // A rule that reached its match limit on this line is off from now on.
+    if (m_matcher.switchedOffRules().size() > m_results.switchedOffRules.size()) {
+        m_results.switchedOffRules = m_matcher.switchedOffRules();
+        ++m_results.version;
+    }
 }
 
 void FaultLineWorker::record(int rule)

@@ -41,6 +41,7 @@ public:
         std::vector<int> eventOfRule;
         qint64 lineCount = 0;
         int checkedRules = 0;
+        std::vector<int> switchedOffRules;  // in the order they were switched off
         quint64 rechecksDone = 0;
     };
 
@@ -62,6 +63,8 @@ private:
     void setRules(const FaultDatabase& database, const QString& model);
     void read(QByteArrayView bytes);
     void matchLine(QByteArrayView line);
+    // Matches m_lineText into m_hits.
+    void match();
     void record(int rule);
     void publish();
 

@@ -361,6 +361,19 @@ QStringList FaultMatcher::requiredLiterals(const QString& regex, bool* caseless)
 
 FaultMatcher::FaultMatcher() = default;
 
+QString FaultMatcher::limitedPattern(const QString& regex)
+{
+    // PCRE2 reads settings such as (*UTF) or (*LIMIT_MATCH=9) only at the very start,
+    // and of two settings of one limit the last one counts: ours go after the
+    // regex's own. The verbs without an argument look the same but are no settings.
+    static const QRegularExpression kLeadingSettings(QStringLiteral(
+        "^(?:\\(\\*(?!(?:ACCEPT|FAIL|F|COMMIT|PRUNE|SKIP|THEN)\\))[A-Z_0-9]+(?:=\\d+)?\\))*"));
+    const qsizetype end = kLeadingSettings.match(regex).capturedEnd();
+    return regex.left(end) +
+           QStringLiteral("(*LIMIT_MATCH=%1)(*LIMIT_HEAP=%2)").arg(kMatchLimit).arg(kHeapLimitKiB) +
+           regex.mid(end);
+}
+
 FaultMatcher::FaultMatcher(const FaultDatabase& database, const QString& model)
 {
     QHash<QString, int> literalIndex;
@@ -384,7 +397,7 @@ FaultMatcher::FaultMatcher(const FaultDatabase& database, const QString& model)
             m_onLiteral[static_cast<size_t>(literalFor(rule.pattern))].push_back(checked);
             continue;
         }
-        QRegularExpression regex(rule.pattern);
+        QRegularExpression regex(limitedPattern(rule.pattern));
         regex.optimize();
         checked.regex = static_cast<int>(m_regexes.size());
         m_regexes.push_back(std::move(regex));
@@ -397,6 +410,32 @@ FaultMatcher::FaultMatcher(const FaultDatabase& database, const QString& model)
     }
     m_search = LiteralSearch(m_literals);
     m_seen.assign(static_cast<size_t>(database.size()), 0);
+    m_regexOff.assign(m_regexes.size(), false);
+}
+
+bool FaultMatcher::runRegex(const Checked& checked, QStringView line) const
+{
+    const QRegularExpression& regex = m_regexes[static_cast<size_t>(checked.regex)];
+    QRegularExpressionMatch match = regex.match(line);
+    if (match.isValid()) return match.hasMatch();
+    // PCRE2 refuses a text with a stray surrogate as well as a match past a limit;
+    // only the limit is the rule's doing.
+    if (!line.isValidUtf16()) {
+        m_repairedLine = line.toString();
+        for (qsizetype i = 0; i < m_repairedLine.size(); ++i) {
+            const QChar c = m_repairedLine.at(i);
+            if (c.isHighSurrogate() && i + 1 < m_repairedLine.size() &&
+                m_repairedLine.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (c.isSurrogate())
+                m_repairedLine[i] = QChar::ReplacementCharacter;
+        }
+        match = regex.match(m_repairedLine);
+        if (match.isValid()) return match.hasMatch();
+    }
+    m_regexOff[static_cast<size_t>(checked.regex)] = true;
+    m_switchedOff.push_back(checked.rule);
+    return false;
 }
 
 std::vector<int> FaultMatcher::matchLine(QStringView line) const
@@ -415,9 +454,11 @@ void FaultMatcher::matchLine(QStringView line, std::vector<int>& out) const
         std::uint64_t& seen = m_seen[static_cast<size_t>(checked.rule)];
         if (seen == stamp) return;
         seen = stamp;
-        if (checked.regex < 0 ||
-            m_regexes[static_cast<size_t>(checked.regex)].match(line).hasMatch())
+        if (checked.regex < 0) {
             out.push_back(checked.rule);
+        } else if (!m_regexOff[static_cast<size_t>(checked.regex)] && runRegex(checked, line)) {
+            out.push_back(checked.rule);
+        }
     };
     m_search.findEnds(line, m_ends);
     for (const LiteralSearch::End& end : m_ends) {

@@ -74,9 +74,19 @@ private:
 // Literals, and for each regex the literals one of which every match must contain,
 // are found in a single pass over the line; a regex runs only when one of its
 // literals was found there, or on every line when none can be told from its source.
+// Each regex runs under PCRE2's limits, so that no rule can freeze the checks: a
+// regex that reaches one is switched off for good and no longer checked.
 // One matcher is used from one thread at a time.
 class FaultMatcher {
 public:
+    // The most backtracking steps one regex may take on one line. The rules of the
+    // built-in database need a few thousand on a 4000-character line; a regex that
+    // backtracks without end gives up at this count within a few milliseconds.
+    static constexpr int kMatchLimit = 500000;
+    // The most memory (KiB) the interpreter may take for one match, should a regex
+    // run without the JIT compiler.
+    static constexpr int kHeapLimitKiB = 32768;
+
     // Matches nothing.
     FaultMatcher();
     // The rules of `database` for `model` (every rule when `model` is empty). The
@@ -94,6 +104,14 @@ public:
     int ruleCount() const { return static_cast<int>(m_ruleIndex.size()); }
     int unfilteredRegexCount() const { return static_cast<int>(m_alwaysRun.size()); }
 
+    // Indexes (into the database's rules) of the regexes switched off for reaching a
+    // limit, in the order that happened.
+    const std::vector<int>& switchedOffRules() const { return m_switchedOff; }
+
+    // `regex` as it is compiled: with this matcher's limits after any settings it
+    // starts with, so that its own settings cannot raise them.
+    static QString limitedPattern(const QString& regex);
+
     // Texts one of which every match of `regex` contains, as far as they can be told
     // from the source alone: for each alternative at the top, its longest plain run
     // outside groups, classes and optional parts. Empty when some alternative has no
@@ -109,6 +127,9 @@ private:
         bool exact = true;  // the literal must be found with its case as written
     };
 
+    // Runs a regex rule on `line`; switches it off when it reaches a limit.
+    bool runRegex(const Checked& checked, QStringView line) const;
+
     std::vector<int> m_ruleIndex;               // checked rules, database indexes
     std::vector<QRegularExpression> m_regexes;  // compiled, one per regex rule
     std::vector<QString> m_literals;
@@ -120,6 +141,9 @@ private:
     // raised or ran it, so that each rule is looked at once per line.
     mutable std::vector<std::uint64_t> m_seen;
     mutable std::uint64_t m_stamp = 0;
+    mutable std::vector<bool> m_regexOff;  // per regex: it reached a limit
+    mutable std::vector<int> m_switchedOff;
+    mutable QString m_repairedLine;  // scratch: a line with stray surrogates replaced
 };
 
 }  // namespace qv

@@ -13,6 +13,9 @@ struct HttpRequest {
     QUrl url;
     QByteArray contentType;  // sent as "Content-type" when not empty
     QByteArray body;
+    // Sent as "If-None-Match" when not empty: the entity tag of the answer held, so
+    // that an unchanged one comes back as a bodiless 304.
+    QByteArray ifNoneMatch;
 };
 
 // How a request ended: the HTTP status and body when the server answered, or why
@@ -21,16 +24,27 @@ struct HttpResult {
     int status = 0;  // the HTTP status; 0 when no complete answer came
     QByteArray body;
     QString error;  // empty when the server answered, whatever the status
+    // The answer's caching headers as sent (empty when absent): how long it may be
+    // reused, and the tag that names its content.
+    QByteArray cacheControl;
+    QByteArray etag;
 
-    static HttpResult answered(int status, const QByteArray& body)
+    static HttpResult answered(int status, const QByteArray& body,
+                               const QByteArray& cacheControl = QByteArray(),
+                               const QByteArray& etag = QByteArray())
     {
-        return HttpResult{status, body, QString()};
+        return HttpResult{status, body, QString(), cacheControl, etag};
     }
-    static HttpResult failed(const QString& why) { return HttpResult{0, QByteArray(), why}; }
+    static HttpResult failed(const QString& why)
+    {
+        return HttpResult{0, QByteArray(), why, QByteArray(), QByteArray()};
+    }
 
     bool isAnswered() const { return error.isEmpty(); }
     // Answered with a 2xx status.
     bool isSuccess() const { return isAnswered() && status >= 200 && status < 300; }
+    // Answered 304: the content named by the request's If-None-Match is still current.
+    bool isNotModified() const { return isAnswered() && status == 304; }
     // The body as text whatever the status; the empty text when there was no answer.
     QString text() const { return isAnswered() ? QString::fromUtf8(body) : QString(); }
 };

@@ -17,6 +17,12 @@ class Program;
 // filled from a successful (2xx) answer; a fetch that fails or gets an error status
 // keeps the last good entries, so the link buttons go on working while the service
 // is away. fetched() tells which it was.
+//
+// The service may set a slower pace: after a 2xx answer with "Cache-Control:
+// max-age=N" the ticks of the next N seconds (counted from the request) fetch
+// nothing. Its ETag is sent back as If-None-Match, and a 304 keeps the list as it
+// is and counts as a success. Without such headers, or with no-cache, no-store or
+// max-age=0, every tick fetches as before; after a failed fetch the next tick does.
 class LinkRefresher : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +37,8 @@ public:
     // a running timer keeps its rhythm.
     void enable();
 
-    // The timer's handler: starts a fetch unless one is running. Returns whether it
-    // started one.
+    // The timer's handler: starts a fetch unless one is running or the last answer
+    // is still fresh. Returns whether it started one.
     bool onRefreshTimer();
 
     bool fetchInFlight() const { return m_inFlight; }
@@ -45,10 +51,16 @@ Q_SIGNALS:
 
 private:
     void onResult(const HttpResult& result);
+    // Keeps what a successful answer says about reusing the list.
+    void keepCaching(const HttpResult& result);
 
     Program& m_program;
     QTimer m_timer;
     bool m_inFlight = false;
+    qint64 m_fetchStartedMs = 0;  // Clock::monotonicMs() when the running fetch began
+    qint64 m_freshUntilMs = 0;    // no fetch before this; 0: the next tick fetches
+    QByteArray m_etag;            // of the list held; sent as If-None-Match
+    QByteArray m_cacheControl;    // of the list held; a 304 may bring a new one
 };
 
 }  // namespace qv

@@ -52,12 +52,16 @@ HttpResult resultOf(QNetworkReply* reply, GaveUp gaveUp, int deadlineMs)
     const QByteArray body = reply->readAll();
     // A connection closed mid-body is sometimes reported without an error; the
     // declared length tells (unless the body came compressed and was unpacked).
+    // A 304 has no body, and its length, when given, is that of the content it
+    // stands for.
     bool declared = false;
     const qlonglong length =
         reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declared);
-    if (declared && reply->rawHeader("Content-Encoding").isEmpty() && body.size() < length)
+    if (declared && status != 304 && reply->rawHeader("Content-Encoding").isEmpty() &&
+        body.size() < length)
         return HttpResult::failed(QStringLiteral("the answer was cut short"));
-    return HttpResult::answered(status, body);
+    return HttpResult::answered(status, body, reply->rawHeader("Cache-Control"),
+                                reply->rawHeader("ETag"));
 }
 
 }  // namespace
@@ -74,6 +78,8 @@ QNetworkReply* QtHttpClient::start(const HttpRequest& request)
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (!request.contentType.isEmpty()) req.setRawHeader("Content-type", request.contentType);
+    // The manager has no cache of its own, so a 304 reaches the caller as a 304.
+    if (!request.ifNoneMatch.isEmpty()) req.setRawHeader("If-None-Match", request.ifNoneMatch);
     return request.method == "POST" ? m_manager.post(req, request.body) : m_manager.get(req);
 }
 

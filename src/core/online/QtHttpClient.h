@@ -9,7 +9,8 @@ class QNetworkReply;
 namespace qv {
 
 // HTTP over QNetworkAccessManager. Each request stands alone: no cookies are kept
-// or sent, and the only header of our own is the POST's Content-type.
+// or sent, nothing is cached, and the only headers of our own are the POST's
+// Content-type and the If-None-Match a request asks for.
 class QtHttpClient : public HttpClient {
 public:
     // Answers are short tagged texts; anything far bigger is not one of ours and

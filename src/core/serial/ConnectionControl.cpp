@@ -6,6 +6,19 @@
 
 namespace qv {
 
+namespace {
+
+// A port path as the port list writes it: /dev/ttyUSB1 is ttyUSB1.
+QString listedName(const QString& portPath)
+{
+    const QString dev = QStringLiteral("/dev/");
+    if (portPath.startsWith(dev) && portPath.indexOf(QLatin1Char('/'), dev.size()) < 0)
+        return portPath.mid(dev.size());
+    return portPath;
+}
+
+}  // namespace
+
 ConnectionControl::ConnectionControl(Program& program, CaptureSession& session,
                                      ConnectionView& view, const PortNaming& naming,
                                      AccessProbe probe, QObject* parent)
@@ -20,6 +33,10 @@ ConnectionControl::ConnectionControl(Program& program, CaptureSession& session,
     connect(&m_session, &CaptureSession::stateChanged, this, &ConnectionControl::showState);
     connect(&m_session, &CaptureSession::reconnectingChanged, this,
             &ConnectionControl::showReconnecting);
+    connect(&m_session, &CaptureSession::reopened, this, &ConnectionControl::showReopened);
+    // A pulled USB adapter is looked for among the system's ports, under any name.
+    SerialBackend& serial = m_program.platform.serial;
+    m_session.setPortSource([&serial] { return serial.availablePorts(); }, serial.deviceEvents());
 }
 
 void ConnectionControl::listSerialPorts()
@@ -89,13 +106,35 @@ void ConnectionControl::showReconnecting(bool reconnecting)
     m_view.setStatusDot(StatusDot::Amber);
 }
 
+void ConnectionControl::showReopened(const QString& portPath, const QString& formerPath)
+{
+    const QString name = listedName(portPath);
+    m_view.showNotice(m_program.TextFor(QStringLiteral("Reconectado")).arg(name));
+    if (portPath == formerPath) return;
+    // The list names the port the capture goes on from, for the next connect
+    // and for the port messages.
+    const PortListFill fill = FillPortList(m_program.platform.serial.availablePorts(), m_naming);
+    if (fill.failed) {
+        listSerialPorts();
+        return;
+    }
+    int chosen = -1;
+    for (int i = 0; i < fill.entries.size() && chosen < 0; ++i) {
+        const PortTarget listed = m_naming.target(fill.entries.at(i));
+        if (!listed.failed && listed.path == portPath) chosen = i;
+    }
+    m_view.setPortEntries(fill.entries, chosen >= 0 ? chosen : fill.selected);
+    if (chosen < 0) m_view.setPortEditText(name);
+}
+
 void ConnectionControl::showOpenFailure(const SerialOpenResult& result, const QString& portPath)
 {
     switch (result.outcome) {
         case SerialOpenResult::InUse:
             // Who holds it, or the lock to remove, when the line could tell.
-            m_program.ShowCatalogMessage(QStringLiteral("MSG_PORTA_EM_USO"),
-                                         portInUseDetail(result.holders, result.staleLock));
+            m_program.ShowCatalogMessage(
+                QStringLiteral("MSG_PORTA_EM_USO"),
+                portInUseDetail(result.holders, result.staleLock, result.staleLockKind));
             break;
         case SerialOpenResult::NotFound:
             m_program.ShowCatalogMessage(QStringLiteral("MSG_PORTA_INVALIDA"));

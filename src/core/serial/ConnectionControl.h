@@ -48,6 +48,7 @@ private:
     void showOpenFailure(const SerialOpenResult& result, const QString& portPath);
     void showState(bool connected);
     void showReconnecting(bool reconnecting);
+    void showReopened(const QString& portPath, const QString& formerPath);
 
     Program& m_program;
     CaptureSession& m_session;

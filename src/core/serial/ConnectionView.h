@@ -52,6 +52,8 @@ public:
     virtual void setStatusText(const QString& text) = 0;
     // `ImgStatus`.
     virtual void setStatusDot(StatusDot dot) = 0;
+    // Status label `St2`: a passing word to the user (it stays until the next one).
+    virtual void showNotice(const QString& text) = 0;
 
     // Shows the console window modeless in the main window, loading it when it
     // is not loaded.

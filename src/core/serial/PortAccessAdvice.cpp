@@ -83,6 +83,11 @@ struct Words {
     QString modemManager;
     QString heldBy;     // %1 the holders
     QString staleLock;  // %1 lock path, %2 the rm command
+    QString notALock;   // %1 lock path, %2 what lies there, %3 the rm command
+    QString fifo;
+    QString link;
+    QString folder;
+    QString otherFile;  // a device or a socket
 };
 
 const Words& wordsFor(int languageId)
@@ -110,6 +115,12 @@ const Words& wordsFor(int languageId)
         QStringLiteral("Com a porta aberta agora: %1."),
         QStringLiteral("O arquivo de trava %1 bloqueia a porta; nenhum programa em execução o "
                        "mantém, e este usuário não pode removê-lo.\r\nSolução: %2"),
+        QStringLiteral("No lugar do arquivo de trava %1 há %2, que bloqueia a porta e que este "
+                       "usuário não pode remover.\r\nSolução: %3"),
+        QStringLiteral("um pipe nomeado (FIFO)"),
+        QStringLiteral("um link simbólico"),
+        QStringLiteral("uma pasta"),
+        QStringLiteral("um dispositivo ou socket"),
     };
     static const Words english{
         QStringLiteral("%1 belongs to %2, mode %3."),
@@ -132,6 +143,12 @@ const Words& wordsFor(int languageId)
         QStringLiteral("Open right now in: %1."),
         QStringLiteral("The lock file %1 blocks the port; no running program holds it, and this "
                        "user may not remove it.\r\nFix: %2"),
+        QStringLiteral("In place of the lock file %1 there is %2, which blocks the port and which "
+                       "this user may not remove.\r\nFix: %3"),
+        QStringLiteral("a named pipe (FIFO)"),
+        QStringLiteral("a symbolic link"),
+        QStringLiteral("a folder"),
+        QStringLiteral("a device or socket"),
     };
     static const Words spanish{
         QStringLiteral("%1 pertenece a %2, modo %3."),
@@ -157,6 +174,12 @@ const Words& wordsFor(int languageId)
         QStringLiteral("Con el puerto abierto ahora: %1."),
         QStringLiteral("El archivo de bloqueo %1 bloquea el puerto; ningún programa en ejecución "
                        "lo mantiene y este usuario no puede eliminarlo.\r\nSolución: %2"),
+        QStringLiteral("En lugar del archivo de bloqueo %1 hay %2, que bloquea el puerto y que "
+                       "este usuario no puede eliminar.\r\nSolución: %3"),
+        QStringLiteral("una tubería con nombre (FIFO)"),
+        QStringLiteral("un enlace simbólico"),
+        QStringLiteral("una carpeta"),
+        QStringLiteral("un dispositivo o socket"),
     };
     switch (languageId) {
         case 1:
@@ -267,15 +290,29 @@ QString forbiddenAdvice(const PortAccessFacts& f, int languageId)
     return parts.join(crlf + crlf);
 }
 
-std::array<QString, 3> portInUseDetail(const QStringList& holders, const QString& staleLock)
+std::array<QString, 3> portInUseDetail(const QStringList& holders, const QString& staleLock,
+                                       UntrustedFile::Kind staleLockKind)
 {
+    using Kind = UntrustedFile::Kind;
+    // A folder needs -r; rm takes a link away, never what it leads to.
+    const QString remove = (staleLockKind == Kind::Directory ? QStringLiteral("sudo rm -r ")
+                                                             : QStringLiteral("sudo rm ")) +
+                           staleLock;
     std::array<QString, 3> detail;
     for (int language = 1; language <= 3; ++language) {
         const Words& w = wordsFor(language);
         QStringList parts;
         if (!holders.isEmpty()) parts << w.heldBy.arg(holders.join(QStringLiteral(", ")));
-        if (!staleLock.isEmpty())
-            parts << w.staleLock.arg(staleLock, QStringLiteral("sudo rm ") + staleLock);
+        const QString what = staleLockKind == Kind::Fifo        ? w.fifo
+                             : staleLockKind == Kind::Link      ? w.link
+                             : staleLockKind == Kind::Directory ? w.folder
+                             : staleLockKind == Kind::Regular || staleLockKind == Kind::Missing
+                                 ? QString()
+                                 : w.otherFile;
+        if (!staleLock.isEmpty() && what.isEmpty())
+            parts << w.staleLock.arg(staleLock, remove);
+        else if (!staleLock.isEmpty())
+            parts << w.notALock.arg(staleLock, what, remove);
         detail[static_cast<std::size_t>(language - 1)] = parts.join(QStringLiteral("\r\n"));
     }
     return detail;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <array>
 
+#include "system/UntrustedFile.h"
+
 namespace qv {
 
 // Why the system may refuse a serial port to this user, as far as we can tell.
@@ -38,8 +40,11 @@ PortAccessFacts probePortAccess(const QString& portPath);
 QString forbiddenAdvice(const PortAccessFacts& facts, int languageId);
 
 // The paragraph added to the port-in-use message when we know more (see
-// SerialOpenResult): who holds the port, or the lock file to remove. Portuguese,
-// English, Spanish; empty texts when there is nothing to add.
-std::array<QString, 3> portInUseDetail(const QStringList& holders, const QString& staleLock);
+// SerialOpenResult): who holds the port, or the lock file to remove and, when
+// something else lies in its place, what it is. Portuguese, English, Spanish;
+// empty texts when there is nothing to add.
+std::array<QString, 3> portInUseDetail(
+    const QStringList& holders, const QString& staleLock,
+    UntrustedFile::Kind staleLockKind = UntrustedFile::Kind::Regular);
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "system/UntrustedFile.h"
+
 namespace qv {
 
 // Who else has a serial port: the lock file Qt and other serial programs keep
@@ -32,20 +34,27 @@ QString serialLockFilePath(const QString& systemLocation, const QStringList& dir
 
 struct LockFileState {
     enum Kind {
-        Absent,  // no lock file
-        Stale,   // no live process other than us holds it: empty, unreadable as a
-                 // process number, a dead process, or this process
-        Held,    // a live process other than us
+        Absent,        // no lock file
+        Stale,         // no live process other than us holds it: empty, unreadable as a
+                       // process number, a dead process, this process, or a process
+                       // that does not have the device open
+        Held,          // a live process other than us, with the device open
+        NotALockFile,  // a FIFO, link, folder, device or socket in the lock file's place
     };
     Kind kind = Absent;
-    PortHolder holder;  // for Held
+    PortHolder holder;                                         // for Held
+    UntrustedFile::Kind shape = UntrustedFile::Kind::Missing;  // what lies at the path
 };
 
 // Reads a lock file in either usual form (Qt's "PID\nname\nhost..." or the
-// ten-column ASCII process number of older serial programs). Liveness and names
-// come from `procRoot` ("/proc" on a real system).
-LockFileState inspectLockFile(const QString& lockPath, qint64 selfPid,
-                              const QString& procRoot = QStringLiteral("/proc"));
+// ten-column ASCII process number of older serial programs), never more than its
+// first bytes and never through a link or from a FIFO. A process number alone
+// proves nothing (anyone may write a lock file naming pid 1, and pids are
+// reused): the process must have `systemLocation` open, as its fds in `procRoot`
+// ("/proc" on a real system) show. When its fds are closed to us (another user's
+// process), it holds the lock only if it runs as the user who owns the lock file.
+LockFileState inspectLockFile(const QString& lockPath, const QString& systemLocation,
+                              qint64 selfPid, const QString& procRoot = QStringLiteral("/proc"));
 
 // Processes other than `selfPid` with the device behind `systemLocation` open,
 // found from the links in <procRoot>/PID/fd as fuser does. The process that

@@ -1,7 +1,8 @@
 #include "serial/PortWatcher.h"
 
-#include "serial/SerialBackend.h"
+#include "serial/DeviceEvents.h"
 #include "serial/PortNaming.h"
+#include "serial/SerialBackend.h"
 
 namespace qv {
 
@@ -23,7 +24,13 @@ QStringList PortWatcher::currentNames() const
 void PortWatcher::start()
 {
     m_names = currentNames();
-    m_timer.start();
+    DeviceEvents* events = m_backend.deviceEvents();
+    m_followsEvents = events && events->isWatching();
+    if (m_followsEvents)
+        connect(events, &DeviceEvents::serialDevicesChanged, this, &PortWatcher::poll,
+                Qt::UniqueConnection);
+    else
+        m_timer.start();
 }
 
 bool PortWatcher::poll()

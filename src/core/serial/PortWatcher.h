@@ -11,7 +11,8 @@ class PortNaming;
 class SerialBackend;
 
 // Notices serial adapters being plugged in or pulled: the system's set of ports
-// is looked at every second and each change is reported once.
+// is looked at whenever the system says a serial device came or went (udev), or
+// every second where it says nothing, and each change is reported once.
 class PortWatcher : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
     void start();
     // One look at the ports; emits portsChanged() and returns true when the set changed.
     bool poll();
+    // True once started on the system's device events, false while it polls.
+    bool followsDeviceEvents() const { return m_followsEvents; }
 
 Q_SIGNALS:
     void portsChanged();
@@ -33,6 +36,7 @@ private:
     const SerialBackend& m_backend;
     QStringList m_names;
     QTimer m_timer;
+    bool m_followsEvents = false;
 };
 
 // After the port list was filled again: the text to put back in it so that a port the

@@ -1,6 +1,7 @@
 #include "serial/QtSerialBackend.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -122,17 +123,20 @@ bool QtSerialLine::claimedElsewhere(const QString& device, SerialOpenResult& res
     // than us holds a lock.
     const QString lockPath = serialLockFilePath(device);
     if (!lockPath.isEmpty()) {
-        const LockFileState lock = inspectLockFile(lockPath, self);
+        const LockFileState lock = inspectLockFile(lockPath, device, self);
         if (lock.kind == LockFileState::Held) {
             result = heldBy({lock.holder});
             return true;
         }
-        if (lock.kind == LockFileState::Stale && !QFile::remove(lockPath) &&
-            QFileInfo::exists(lockPath)) {
+        // Qt would wait for ever on a FIFO there, and follow a link: whatever is
+        // no lock file goes like a stale one, or is named in the message.
+        if ((lock.kind == LockFileState::Stale || lock.kind == LockFileState::NotALockFile) &&
+            !removeLock(lockPath, lock.shape)) {
             result = SerialOpenResult{SerialOpenResult::InUse,
                                       QStringLiteral("Stale lock file ") + lockPath,
                                       static_cast<int>(QSerialPort::PermissionError)};
             result.staleLock = lockPath;
+            result.staleLockKind = lock.shape;
             return true;
         }
     }
@@ -142,6 +146,16 @@ bool QtSerialLine::claimedElsewhere(const QString& device, SerialOpenResult& res
     result = heldBy(holders);
     return true;
 #endif
+}
+
+bool QtSerialLine::removeLock(const QString& lockPath, UntrustedFile::Kind shape)
+{
+    // A link goes itself, never what it leads to; a folder only when empty.
+    if (shape == UntrustedFile::Kind::Directory)
+        QDir().rmdir(lockPath);
+    else
+        QFile::remove(lockPath);
+    return UntrustedFile::kindAt(lockPath) == UntrustedFile::Kind::Missing;
 }
 
 bool QtSerialLine::isOpen() const { return m_port.isOpen(); }
@@ -177,9 +191,16 @@ QList<SerialPortEntry> QtSerialBackend::availablePorts() const
         entry.hasUsbIds = info.hasVendorIdentifier() && info.hasProductIdentifier();
         entry.vendorId = info.vendorIdentifier();
         entry.productId = info.productIdentifier();
+        entry.serialNumber = info.serialNumber();
         ports.append(entry);
     }
     return ports;
+}
+
+DeviceEvents* QtSerialBackend::deviceEvents() const
+{
+    if (!m_events) m_events = std::make_unique<UdevDeviceEvents>();
+    return m_events.get();
 }
 
 }  // namespace qv

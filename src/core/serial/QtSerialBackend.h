@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QSerialPort>
+#include <memory>
 
 #include "serial/PortClaims.h"
 #include "serial/SerialBackend.h"
+#include "serial/UdevDeviceEvents.h"
 
 namespace qv {
 
@@ -36,6 +38,8 @@ private:
     // file or, on Linux, an open file) or a stale lock cannot be removed.
     bool claimedElsewhere(const QString& device, SerialOpenResult& result);
     static SerialOpenResult heldBy(const QList<PortHolder>& holders);
+    // Removes what lies at a lock file's place; true when nothing is left there.
+    static bool removeLock(const QString& lockPath, UntrustedFile::Kind shape);
 
     QSerialPort m_port;
     bool m_opening = false;
@@ -47,9 +51,12 @@ class QtSerialBackend : public SerialBackend {
 public:
     QList<SerialPortEntry> availablePorts() const override;
     SerialLine& line() override { return m_line; }
+    // udev's monitor, made at the first call (its socket needs the event loop's thread).
+    DeviceEvents* deviceEvents() const override;
 
 private:
     QtSerialLine m_line;
+    mutable std::unique_ptr<UdevDeviceEvents> m_events;
 };
 
 }  // namespace qv

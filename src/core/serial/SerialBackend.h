@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "system/UntrustedFile.h"
+
 namespace qv {
+
+class DeviceEvents;
 
 // One serial port as the system lists it.
 struct SerialPortEntry {
@@ -15,6 +19,7 @@ struct SerialPortEntry {
     bool hasUsbIds = false;
     quint16 vendorId = 0;
     quint16 productId = 0;
+    QString serialNumber;  // the USB adapter's serial number; empty when it has none
 };
 
 // How an attempt to open a port ended.
@@ -29,9 +34,11 @@ struct SerialOpenResult {
     QString description;  // the system's description of the failure
     int number = 0;       // a number for the failure, shown to the user
     // For InUse, when known: the processes holding the port ("cat (pid 4242)"),
-    // or a lock file no live process holds that this user may not remove.
+    // or a lock file no live process holds that this user may not remove, and
+    // what lies there when it is no lock file at all (a FIFO, a link, a folder).
     QStringList holders;
     QString staleLock;
+    UntrustedFile::Kind staleLockKind = UntrustedFile::Kind::Regular;
 };
 
 // The serial line: receive only, 115200 baud, 8N1, no handshake.
@@ -64,6 +71,8 @@ public:
     virtual ~SerialBackend() = default;
     virtual QList<SerialPortEntry> availablePorts() const = 0;
     virtual SerialLine& line() = 0;
+    // The system's word that serial devices came or went; null where it gives none.
+    virtual DeviceEvents* deviceEvents() const { return nullptr; }
 };
 
 }  // namespace qv

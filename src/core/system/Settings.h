@@ -11,7 +11,8 @@ struct Settings {
     QString probeUrl;      // the internet probe page
     QString analysisSite;  // host of the online log-analysis site (title, usage text, toolbar)
     QString productSite;   // the product's web site (server-failure text)
-    // Capture journals older than this or beyond this total are removed at start-up.
+    // Saved capture journals older than this, or the oldest saved ones beyond this
+    // total, are removed at start-up; unsaved ones only when the user says so.
     int journalMaxAgeDays = 30;
     qint64 journalMaxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
 

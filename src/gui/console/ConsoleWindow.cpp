@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 #include "capture/CaptureSession.h"
 #include "console/ConsoleView.h"
@@ -86,6 +87,14 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     };
     m_btZoomMais = zoomButton("btZoomMais", "zoom-in", pixels(120, 3480, 495, 495));
     m_btZoomMenos = zoomButton("btZoomMenos", "zoom-out", pixels(720, 3480, 495, 495));
+
+    // Which capture this is, between the zoom buttons and the logo.
+    m_lbCaptura = new QLabel(this);
+    m_lbCaptura->setObjectName(QStringLiteral("lbCaptura"));
+    m_lbCaptura->setGeometry(pixels(120, 4095, 1455, 2565));
+    m_lbCaptura->setFont(buttonFont);
+    m_lbCaptura->setWordWrap(true);
+    m_lbCaptura->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_il1 = new ClickLabel(this);
     m_il1->setObjectName(QStringLiteral("il1"));
@@ -192,6 +201,12 @@ void ConsoleWindow::applyTexts()
     m_pictureYoutube->show();
     m_lbYoutube->setText(m_program.TextFor(QStringLiteral("InfoUsoVideo")));
     m_lbYoutube->adjustSize();
+}
+
+void ConsoleWindow::setCaptureCaption(const QString& caption)
+{
+    m_lbCaptura->setText(caption);
+    m_lbCaptura->setToolTip(caption);
 }
 
 void ConsoleWindow::showWaitingBlock()
@@ -350,6 +365,8 @@ void ConsoleWindow::applyFitted()
     }
     m_txtConsole->resize(consoleWidth, px(m_fitted.consoleHeight));
     m_il1->move(m_il1->x(), px(m_fitted.logoTop));
+    // The caption gives way to the logo when the window is short.
+    m_lbCaptura->resize(m_lbCaptura->width(), std::max(0, m_il1->y() - m_lbCaptura->y() - px(60)));
     m_pictureYoutube->move(px(m_fitted.videoLeft), px(m_fitted.videoTop));
 }
 

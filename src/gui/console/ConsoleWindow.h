@@ -89,6 +89,9 @@ public:
     void copyFaultReport();    // the panel's copy button
 
     FaultsPanel* faultsPanel() const { return m_faultsPanel; }
+    // Which capture the console shows, under the buttons (empty: none named).
+    void setCaptureCaption(const QString& caption);
+    QLabel* captureCaption() const { return m_lbCaptura; }
 
 Q_SIGNALS:
     // The window unloaded (closed).
@@ -127,6 +130,7 @@ private:
     ClickLabel* m_il1;
     ConsoleView* m_txtConsole;
     QPushButton* m_btCapturas = nullptr;
+    QLabel* m_lbCaptura = nullptr;
     QToolButton* m_btFalhas = nullptr;
     FaultsPanel* m_faultsPanel = nullptr;
     QLabel* m_pictureYoutube;

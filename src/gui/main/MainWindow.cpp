@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -11,14 +12,17 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "capture/CaptureSession.h"
 #include "capture/Journal.h"
+#include "capture/JournalLoader.h"
 #include "capture/LogFile.h"
 #include "console/ConsoleView.h"
 #include "console/ConsoleWindow.h"
@@ -120,10 +124,39 @@ MainWindow::MainWindow(Program& program, CaptureSession& session, FaultDatabaseS
     m_connection->setParent(this);
     m_program.messages.setPortName(m_connection->portNameSource());
     m_saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, this);
-    // The journal marks a capture saved; the file's name is known only here.
+    // A save marks saved the journals it holds, with how much of each; the
+    // file's name is known only now.
     connect(m_saver, &CaptureSaver::saved, this, [this](const QString& path) {
-        if (!path.isEmpty() && m_session.journal() && m_session.log().hasDeviceBytes())
-            m_session.journal()->markSaved(path);
+        const QList<std::pair<QString, qint64>> saving = std::exchange(m_savingJournals, {});
+        Journal* journal = m_session.journal();
+        if (path.isEmpty() || !journal) return;
+        for (const auto& [name, bytes] : saving) journal->index().markSaved(name, path, bytes);
+        if (m_recent) m_recent->refresh();
+    });
+    m_loader = new JournalLoader(m_session.log(), this);
+    connect(m_loader, &JournalLoader::progress, this, [this](qint64 read, qint64 total) {
+        if (m_opened) {
+            m_opened->read = read;
+            m_opened->total = total;
+        }
+        if (m_openProgress)
+            m_openProgress->setValue(total > 0 ? int(qMin(read, total) * 1000 / total) : 1000);
+        showCaptureCaption();
+    });
+    connect(m_loader, &JournalLoader::finished, this, &MainWindow::onJournalRead);
+    // Emptied (the clear button, a journal read in): the log holds no journal any more.
+    connect(&m_session.log(), &CaptureLog::cleared, this, [this] {
+        forgetShownJournals();
+        showCaptureCaption();
+    });
+    connect(&m_session, &CaptureSession::stateChanged, this, [this](bool connected) {
+        // A new journal starts with the log's next byte; a line back after a
+        // replug goes on with the one it had.
+        const Journal* journal = m_session.journal();
+        if (connected && journal && journal->isWriting() && journal->bytesWritten() == 0 &&
+            !m_liveJournals.contains(journal->fileName()))
+            m_liveJournals.append(journal->fileName());
+        showCaptureCaption();
     });
     connect(&m_session, &CaptureSession::journalFailed, this, [this](const QString& reason) {
         showNotice(m_program.TextFor(QStringLiteral("FalhaDiario")) + reason);
@@ -268,10 +301,21 @@ void MainWindow::startFaultChecks()
         m_faultFeed->recheckFor(m_faults->database(), m_cbModelos->currentText(),
                                 m_session.log().blocks());
     };
+    // A rule that reached its match limit is named, so that the database can be mended.
+    connect(m_faultFeed, &FaultLineFeed::rulesSwitchedOff, this, [this] {
+        QStringList names;
+        const FaultDatabase& database = m_faultFeed->database();
+        for (const int rule : m_faultFeed->switchedOffRules())
+            names.append(database.rule(rule).textsFor(m_program.state.languageId).event +
+                         QStringLiteral(" (") + database.rule(rule).id + QLatin1Char(')'));
+        showNotice(m_program.TextFor(QStringLiteral("RegraDesligada")) +
+                   names.join(QStringLiteral(", ")));
+    });
     connect(m_faults, &FaultDatabaseStore::databaseChanged, this, recheck);
     connect(m_cbModelos, &QComboBox::currentTextChanged, this, recheck);
-    m_faultUpdater = new FaultDatabaseUpdater(m_program.platform.http,
-                                              m_program.settings.serviceUrl, *m_faults, this);
+    m_faultUpdater =
+        new FaultDatabaseUpdater(m_program.platform.http, m_program.settings.serviceUrl, *m_faults,
+                                 m_program.platform.clock, this);
     connect(m_faultUpdater, &FaultDatabaseUpdater::finished, this,
             [this](FaultDatabaseUpdater::Outcome outcome, const QString& detail) {
                 if (outcome == FaultDatabaseUpdater::Outcome::Updated)
@@ -287,6 +331,12 @@ void MainWindow::showNotice(const QString& text)
     m_st2->setToolTip(text);
 }
 
+JournalLimits MainWindow::journalLimits() const
+{
+    return JournalLimits{m_program.settings.journalMaxAgeDays,
+                         m_program.settings.journalMaxTotalBytes};
+}
+
 void MainWindow::offerUnfinishedCaptures()
 {
     Journal* journal = m_session.journal();
@@ -300,9 +350,20 @@ void MainWindow::offerUnfinishedCaptures()
                                                   m_program.TextFor(QStringLiteral("Capturas"))) ==
             MessageAnswer::Yes) {
             openJournal(entry.fileName);
-            return;  // one capture in the console at a time; the rest stay listed
+            break;  // one capture in the console at a time; the rest stay listed
         }
     }
+    // Only now the limits: they remove saved captures only, and none still to be offered.
+    const QDateTime now = m_program.platform.clock.now();
+    journal->index().prune(now, journalLimits());
+    const UnsavedBeyondLimits unsaved = journal->index().unsavedBeyondLimits(now, journalLimits());
+    if (unsaved.any()) showNotice(RecentCapturesWindow::unsavedText(m_program, unsaved));
+}
+
+QString MainWindow::unreadableText(const QString& path, const QString& reason) const
+{
+    return m_program.TextFor(QStringLiteral("CapturaIlegivel")) + QStringLiteral("\r\n") +
+           QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n") + reason;
 }
 
 bool MainWindow::openJournal(const QString& fileName)
@@ -315,15 +376,99 @@ bool MainWindow::openJournal(const QString& fileName)
                                               m_program.TextFor(QStringLiteral("Capturas")));
         return false;
     }
-    const JournalContents contents = readJournal(journal->index().pathOf(fileName));
-    if (!contents.ok) {
-        m_program.platform.dialogs.messageBox(contents.reason, MessageKind::Critical,
+    const std::optional<JournalEntry> entry = journal->index().entry(fileName);
+    const QString path = journal->index().pathOf(fileName);
+    QString reason;
+    if (!m_loader->start(path, &reason)) {
+        m_program.platform.dialogs.messageBox(unreadableText(path, reason), MessageKind::Critical,
                                               m_program.TextFor(QStringLiteral("Capturas")));
         return false;
     }
+    OpenedJournal opened;
+    opened.fileName = fileName;
+    if (entry) {
+        opened.start = entry->start;
+        opened.port = entry->port;
+    }
+    opened.total = m_loader->totalBytes();
+    m_opened = opened;
     showConsole();
-    m_session.log().load(contents.bytes);
+
+    // The window answers while a large journal is read; Cancel keeps what was read.
+    auto* progress =
+        new QProgressDialog(m_program.TextFor(QStringLiteral("AbrindoCaptura"))
+                                .arg(RecentCapturesWindow::startText(opened.start)),
+                            m_program.TextFor(QStringLiteral("Cancelar")), 0, 1000, this);
+    progress->setObjectName(QStringLiteral("ProgressoCaptura"));
+    progress->setWindowTitle(m_program.TextFor(QStringLiteral("Capturas")));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(400);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    connect(progress, &QProgressDialog::canceled, m_loader, &JournalLoader::cancel);
+    if (m_openProgress) m_openProgress->close();
+    m_openProgress = progress;
+    progress->setValue(0);
+    showCaptureCaption();
     return true;
+}
+
+bool MainWindow::isOpeningJournal() const { return m_loader->isLoading(); }
+
+void MainWindow::onJournalRead(bool complete, const QString& reason)
+{
+    Q_UNUSED(complete);
+    if (m_opened) {
+        m_opened->loading = false;
+        m_opened->read = m_loader->bytesRead();
+        m_opened->total = m_loader->totalBytes();
+    }
+    if (m_openProgress) {
+        // Closing a progress box counts as its Cancel: the reading is over already.
+        disconnect(m_openProgress, &QProgressDialog::canceled, m_loader, nullptr);
+        m_openProgress->close();
+    }
+    showCaptureCaption();
+    if (!reason.isEmpty() && m_opened && m_session.journal())
+        m_program.platform.dialogs.messageBox(
+            unreadableText(m_session.journal()->index().pathOf(m_opened->fileName), reason),
+            MessageKind::Critical, m_program.TextFor(QStringLiteral("Capturas")));
+}
+
+void MainWindow::forgetShownJournals()
+{
+    // A live capture cleared part-way: its journal's first bytes are no longer in the log.
+    m_opened.reset();
+    m_liveJournals.clear();
+}
+
+QString MainWindow::captureCaption() const
+{
+    if (m_opened) {
+        QString caption =
+            m_program.TextFor(QStringLiteral("CapturaMostrada"))
+                .arg(RecentCapturesWindow::startText(m_opened->start), m_opened->port);
+        if (m_opened->read < m_opened->total)
+            caption += m_program.TextFor(QStringLiteral("CapturaParcial"))
+                           .arg(byteCountText(m_opened->read), byteCountText(m_opened->total));
+        return caption;
+    }
+    if (m_session.state() != CaptureSession::State::Disconnected)
+        return m_program.TextFor(QStringLiteral("CapturaAoVivo")).arg(m_session.portPath());
+    if (!m_liveJournals.isEmpty()) {
+        const std::optional<JournalEntry> named =
+            JournalIndex::entryFromFileName(m_liveJournals.last());
+        if (named)
+            return m_program.TextFor(QStringLiteral("CapturaMostrada"))
+                .arg(RecentCapturesWindow::startText(named->start), m_session.portPath());
+    }
+    return QString();
+}
+
+void MainWindow::showCaptureCaption()
+{
+    if (m_console) m_console->setCaptureCaption(captureCaption());
 }
 
 void MainWindow::showRecentCaptures()
@@ -333,20 +478,19 @@ void MainWindow::showRecentCaptures()
     if (!m_recent) {
         auto open = [this](const JournalEntry& entry) { openJournal(entry.fileName); };
         auto save = [this, journal](const JournalEntry& entry) {
-            const JournalContents contents = readJournal(journal->index().pathOf(entry.fileName));
-            if (!contents.ok) return;
-            // Saved under the usual name, with the capture's own start time.
-            auto* log = new CaptureLog(this);
-            log->append(contents.bytes);
-            auto* saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, log);
+            // Straight from the journal's file, under the usual name with the
+            // capture's own start time.
+            auto* saver = new CaptureSaver(m_program.platform.dialogs, m_program.texts, this);
             connect(saver, &CaptureSaver::saved, this,
-                    [this, journal, log, name = entry.fileName](const QString& path) {
-                        if (!path.isEmpty()) journal->index().markSaved(name, path);
+                    [this, journal, saver, name = entry.fileName](const QString& path,
+                                                                  qint64 deviceBytes) {
+                        if (!path.isEmpty()) journal->index().markSaved(name, path, deviceBytes);
                         if (m_recent) m_recent->refresh();
-                        log->deleteLater();
+                        saver->deleteLater();
                     });
-            saver->save(*log, entry.start, m_program.platform.folders.desktopFolder(),
-                        m_program.state.languageId);
+            saver->saveJournal(journal->index().pathOf(entry.fileName), entry.start,
+                               m_program.platform.folders.desktopFolder(),
+                               m_program.state.languageId);
         };
         m_recent = new RecentCapturesWindow(m_program, journal->index(), open, save, this);
         m_recent->setAttribute(Qt::WA_DeleteOnClose);
@@ -551,6 +695,7 @@ void MainWindow::showConsole()
         hooks.faults = m_faultFeed;
         auto* console =
             new ConsoleWindow(m_program, m_session, std::move(hooks), mainWindowOuterSize());
+        console->setCaptureCaption(captureCaption());
         QMdiSubWindow* sub = m_mdi->addSubWindow(console);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(windowIcon());
@@ -565,6 +710,23 @@ void MainWindow::showConsole()
 
 void MainWindow::saveCapture()
 {
+    if (m_saver->busy()) return;
+    // The journals whose bytes the log holds, and how many of each: a journal
+    // still being read in, or a capture that goes on, is saved only part-way.
+    QList<std::pair<QString, qint64>> saving;
+    if (m_opened)
+        saving.append(
+            {m_opened->fileName, m_loader->isLoading() ? m_loader->bytesRead() : m_opened->read});
+    if (const Journal* journal = m_session.journal()) {
+        for (const QString& name : std::as_const(m_liveJournals)) {
+            if (name == journal->fileName()) {
+                saving.append({name, journal->bytesWritten()});
+            } else if (const std::optional<JournalEntry> ended = journal->index().entry(name)) {
+                saving.append({name, ended->bytes});
+            }
+        }
+    }
+    m_savingJournals = saving;
     // One reading gives both date and time, so a save at midnight cannot name
     // the file after the day before.
     m_saver->save(m_session.log(), m_program.platform.clock.now(),

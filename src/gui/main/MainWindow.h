@@ -4,7 +4,10 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressDialog>
+#include <optional>
 
+#include "capture/JournalIndex.h"
 #include "dialogs/LanguageWindow.h"
 #include "serial/ConnectionView.h"
 
@@ -24,6 +27,7 @@ class ConsoleWindow;
 class FaultDatabaseStore;
 class FaultDatabaseUpdater;
 class FaultLineFeed;
+class JournalLoader;
 class LinkRefresher;
 class RecentCapturesWindow;
 class PortWatcher;
@@ -71,13 +75,22 @@ public:
     CaptureSaver* saver() const { return m_saver; }
     FaultLineFeed* faultFeed() const { return m_faultFeed; }
     // A word for the user in the status strip (a journal that cannot be written,
-    // the fault database replaced or refused).
-    void showNotice(const QString& text);
-    // Offers back, once each, captures a run that did not end cleanly left.
+    // the fault database replaced or refused, a pulled adapter reopened).
+    void showNotice(const QString& text) override;
+    // Offers back, once each, captures a run that did not end cleanly left; then
+    // applies the journal's limits (which remove only saved captures) and says
+    // when unsaved captures alone go beyond them.
     void offerUnfinishedCaptures();
     void showRecentCaptures();
-    // Replaces the capture with a journal's bytes; false (and a box) while connected.
+    // Starts replacing the capture with a journal's bytes, read in with a
+    // progress box that can cancel; false (and a box) while connected or when
+    // the journal cannot be read.
     bool openJournal(const QString& fileName);
+    // A journal is being read into the console.
+    bool isOpeningJournal() const;
+    QProgressDialog* openProgress() const { return m_openProgress; }
+    // What the console says it shows: the capture and where it comes from.
+    QString captureCaption() const;
     PortWatcher* portWatcher() const { return m_portWatcher; }
     // Fills the port list again after the system's ports changed, keeping the
     // user's port while it is still there.
@@ -118,6 +131,12 @@ private:
     void installKeyboard();
     void switchFocusArea();
     void startFaultChecks();
+    void showCaptureCaption();
+    void onJournalRead(bool complete, const QString& reason);
+    void forgetShownJournals();
+    // The text of a box about a journal that cannot be read.
+    QString unreadableText(const QString& path, const QString& reason) const;
+    JournalLimits journalLimits() const;
 
     Program& m_program;
     CaptureSession& m_session;
@@ -127,6 +146,22 @@ private:
     FaultLineFeed* m_faultFeed = nullptr;
     FaultDatabaseUpdater* m_faultUpdater = nullptr;
     QPointer<RecentCapturesWindow> m_recent;
+    JournalLoader* m_loader = nullptr;
+    QPointer<QProgressDialog> m_openProgress;
+    // A journal read back into the log, while the log holds it.
+    struct OpenedJournal {
+        QString fileName;
+        QDateTime start;
+        QString port;
+        qint64 read = 0;   // its bytes in the log
+        qint64 total = 0;  // its size
+        bool loading = true;
+    };
+    std::optional<OpenedJournal> m_opened;
+    // The journals of live captures the log holds from their first byte.
+    QStringList m_liveJournals;
+    // What the save under way marks saved when it succeeds: journal and bytes.
+    QList<std::pair<QString, qint64>> m_savingJournals;
     PortWatcher* m_portWatcher = nullptr;
     LinkRefresher* m_links = nullptr;
     QPointer<ConsoleWindow> m_console;
