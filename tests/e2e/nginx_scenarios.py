@@ -106,6 +106,9 @@ def scenario_nginx_service(driver):
     wait_until(fetched, 30, "the served fault database in %s" % stored,
                detail=lambda: "requests: %r" % nginx.requests())
 
+    # nginx logs a request once its answer is sent, so "Online" may show first.
+    wait_until(lambda: any(line.startswith("GET /links?app=qv ") for line in nginx.requests()),
+               10, "a link list poll in nginx's log")
     requests = nginx.requests()
     want = ["GET /probe HTTP/1.1 200", "GET /status?version=2.0&app=qv HTTP/1.1 200"]
     if requests[:2] != want:
