@@ -97,6 +97,32 @@ QString systemReason(int error, const QString& otherwise = QString())
     return otherwise.isEmpty() ? qt_error_string(EIO) : otherwise;
 }
 
+// Each piece of `source` through the line-end rule, then the file's end, written
+// to `file` as it is made. False, with `reason`, when a read or a write fails.
+bool writeThroughRule(QFile& file, const ByteSource& source, qint64& deviceBytes, QString& reason)
+{
+    LineEndRule rule;
+    QByteArray piece;
+    QByteArray out;
+    deviceBytes = 0;
+    for (;;) {
+        piece.clear();
+        if (!source(piece, reason)) return false;
+        if (piece.isEmpty())
+            rule.finish(out);
+        else
+            rule.apply(piece, out);
+        deviceBytes += piece.size();
+        errno = 0;
+        if (file.write(out) != out.size()) {
+            reason = systemReason(errno, file.errorString());
+            return false;
+        }
+        out.clear();
+        if (piece.isEmpty()) return true;
+    }
+}
+
 #ifdef Q_OS_UNIX
 
 // A hidden file beside the log, made with the permissions a new file gets here.
@@ -174,25 +200,9 @@ WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSour
         ::unlink(QFile::encodeName(hidden).constData());
         return WriteOutcome{false, intended, reason};
     };
-    LineEndRule rule;
-    QByteArray piece;
-    QByteArray out;
     qint64 deviceBytes = 0;
-    // Each piece through the rule, then the file's end, written as it is made.
-    for (;;) {
-        QString reason;
-        piece.clear();
-        if (!source(piece, reason)) return abandon(reason);
-        if (piece.isEmpty())
-            rule.finish(out);
-        else
-            rule.apply(piece, out);
-        deviceBytes += piece.size();
-        errno = 0;
-        if (file.write(out) != out.size()) return abandon(systemReason(errno, file.errorString()));
-        out.clear();
-        if (piece.isEmpty()) break;
-    }
+    QString reason;
+    if (!writeThroughRule(file, source, deviceBytes, reason)) return abandon(reason);
     // On the disk before it has a name: a power cut leaves a whole log or none.
     if (::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         return abandon(systemReason(errno));
@@ -216,28 +226,11 @@ WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSour
             return {false, path, file.errorString()};
     }
     if (!file.isOpen()) return {false, path, systemReason(EEXIST)};
-    LineEndRule rule;
-    QByteArray piece;
-    QByteArray out;
     qint64 deviceBytes = 0;
-    for (;;) {
-        QString reason;
-        piece.clear();
-        const bool read = source(piece, reason);
-        if (read) {
-            if (piece.isEmpty())
-                rule.finish(out);
-            else
-                rule.apply(piece, out);
-        }
-        if (!read || file.write(out) != out.size()) {
-            if (read) reason = file.errorString();
-            file.remove();
-            return {false, path, reason};
-        }
-        deviceBytes += piece.size();
-        out.clear();
-        if (piece.isEmpty()) break;
+    QString reason;
+    if (!writeThroughRule(file, source, deviceBytes, reason)) {
+        file.remove();
+        return {false, path, reason};
     }
     file.close();
     return {true, path, QString(), deviceBytes};
