@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < database->size(); ++i) {
         const qv::FaultRule& rule = database->rule(i);
         check(database->indexOf(rule.id) == i, "each rule is found by its own id");
+        for (const int explainer : database->explainersOf(i))
+            check(explainer >= 0 && explainer < database->size() && explainer != i,
+                  "a rule is explained by other rules of the document");
     }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <cerrno>
 
@@ -29,6 +30,7 @@
 #include "console/ConsoleView.h"
 #include "console/ConsoleWindow.h"
 #include "console/FaultsPanel.h"
+#include "console/FaultsPanelModel.h"
 #include "console/RecentCapturesWindow.h"
 #include "faults/FaultDatabaseStore.h"
 #include "faults/FaultLineFeed.h"
@@ -96,8 +98,9 @@ struct Bench {
     QStringList panelEvents()
     {
         QStringList names;
-        QTreeWidget* list = window->console()->faultsPanel()->events();
-        for (int i = 0; i < list->topLevelItemCount(); ++i) names << list->topLevelItem(i)->text(0);
+        const FaultsPanelModel* model = window->console()->faultsPanel()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
         return names;
     }
 
@@ -135,12 +138,16 @@ TEST(FaultChecks, EventsShowAsLinesArriveAndFollowTheChosenModel)
     // The console marks the lines that raised them.
     EXPECT_EQ(b.window->console()->view()->markedLines(), (QSet<qint64>{1, 2}));
 
-    // A model the battery rule is not for: checked again, the event goes.
+    // A model the battery rule is not for: checked again, the event goes; the line
+    // still names a missing sensor, one the database does not know for this model,
+    // and that generic event comes below the concrete panic.
     b.window->findChild<QComboBox*>(QStringLiteral("cbModelos"))
         ->setCurrentText(QStringLiteral("8"));
     b.window->faultFeed()->finishNow();
-    EXPECT_EQ(b.panelEvents().size(), 1);
+    ASSERT_EQ(b.panelEvents().size(), 2) << b.panelEvents().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(b.panelEvents().value(0).startsWith(QStringLiteral("Pânico do SMC")));
+    EXPECT_EQ(b.panelEvents().value(1),
+              QStringLiteral("Sensor ausente (um nome que esta base não conhece) (Encontrado 1x)"));
 }
 
 TEST(FaultChecks, ClickingAnEventShowsItsLineAndCopyGivesTheReport)
@@ -154,9 +161,10 @@ TEST(FaultChecks, ClickingAnEventShowsItsLineAndCopyGivesTheReport)
     b.receive(log + "AOP PANIC: sensor hub\n" + log);
     b.window->faultFeed()->finishNow();
     FaultsPanel* panel = b.window->console()->faultsPanel();
-    QTreeWidget* list = panel->events();
-    ASSERT_EQ(list->topLevelItemCount(), 1);
-    emit list->itemClicked(list->topLevelItem(0), 0);
+    QTreeView* list = panel->events();
+    ASSERT_EQ(panel->model()->rowCount(), 1);
+    list->setCurrentIndex(panel->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
     ConsoleView* view = b.window->console()->view();
     EXPECT_LE(view->firstVisibleLine(), 300);
     EXPECT_GT(view->firstVisibleLine() + view->visibleLineCount(), 300);
@@ -190,10 +198,11 @@ TEST(FaultChecks, MarksAndJumpsFindTheirLinesWithEveryDevicesLineEnd)
         EXPECT_EQ(view->markedLines(), (QSet<qint64>{120, 241}));
         EXPECT_EQ(store.lineText(120), QStringLiteral("AOP PANIC: sensor hub"));
         EXPECT_EQ(store.lineText(241), QStringLiteral("SMC PANIC - ASSERT"));
-        QTreeWidget* list = b.window->console()->faultsPanel()->events();
-        ASSERT_EQ(list->topLevelItemCount(), 2);
+        FaultsPanel* panel = b.window->console()->faultsPanel();
+        ASSERT_EQ(panel->model()->rowCount(), 2);
         view->scrollToLine(0);
-        emit list->itemClicked(list->topLevelItem(0), 0);
+        // The two panics rank alike: the first to happen stands first.
+        Q_EMIT panel->events()->clicked(panel->model()->index(0, 0));
         EXPECT_LE(view->firstVisibleLine(), 120);
         EXPECT_GT(view->firstVisibleLine() + view->visibleLineCount(), 120);
     }

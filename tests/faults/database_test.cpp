@@ -233,6 +233,45 @@ const BadRuleCase kBadRules[] = {
     {"part_not_text",
      [](QJsonObject& r) { setInLanguage(r, "en", "parts", QJsonArray{QJsonValue()}); },
      "\"parts\" holds something"},
+    {"bad_specificity",
+     [](QJsonObject& r) { r.insert(QStringLiteral("specificity"), QStringLiteral("vague")); },
+     "specificity \"vague\" is not concrete or generic"},
+    {"specificity_not_text", [](QJsonObject& r) { r.insert(QStringLiteral("specificity"), 2); },
+     "\"specificity\" is not a text"},
+    {"explains_not_list",
+     [](QJsonObject& r) { r.insert(QStringLiteral("explains"), QStringLiteral("first-rule")); },
+     "\"explains\" is not a list"},
+    {"explains_unknown_rule",
+     [](QJsonObject& r) {
+         r.insert(QStringLiteral("explains"), QJsonArray{QStringLiteral("no-such-rule")});
+     },
+     "\"explains\" names no rule \"no-such-rule\""},
+    {"explains_itself",
+     [](QJsonObject& r) {
+         r.insert(QStringLiteral("explains"), QJsonArray{QStringLiteral("second-rule")});
+     },
+     "names the rule itself"},
+    {"must_match_not_list",
+     [](QJsonObject& r) { r.insert(QStringLiteral("mustMatch"), QStringLiteral("SMC PANIC")); },
+     "\"mustMatch\" is not a list"},
+    {"must_match_missed",
+     [](QJsonObject& r) {
+         r.insert(QStringLiteral("mustMatch"), QJsonArray{QStringLiteral("smc panic")});
+     },
+     "the match misses \"smc panic\", which is in \"mustMatch\""},
+    {"must_not_match_taken",
+     [](QJsonObject& r) {
+         r.insert(QStringLiteral("mustNotMatch"), QJsonArray{QStringLiteral("x SMC PANIC x")});
+     },
+     "the match takes \"x SMC PANIC x\", which is in \"mustNotMatch\""},
+    {"excerpt_of_two_lines",
+     [](QJsonObject& r) {
+         r.insert(QStringLiteral("mustMatch"), QJsonArray{QStringLiteral("SMC PANIC\nnext")});
+     },
+     "holds a line end"},
+    {"excerpt_not_text",
+     [](QJsonObject& r) { r.insert(QStringLiteral("mustNotMatch"), QJsonArray{false}); },
+     "\"mustNotMatch\" holds something"},
 };
 
 class BadRuleTest : public ::testing::TestWithParam<BadRuleCase> {};
@@ -313,6 +352,125 @@ INSTANTIATE_TEST_SUITE_P(
             "rule_not_object",
             R"({"format": 1, "date": "2026-12-01", "rules": [)" + kRule + R"(, "SMC"]})",
             "rule 2 is not an object"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FaultDatabaseTest, ReadsSpecificityExplanationsExcerptsAndBootStarts)
+{
+    QJsonObject sensor =
+        regexRule(QStringLiteral("sensor"), QStringLiteral("Missing sensor\\(s\\):.*\\bTG0B\\b"));
+    sensor.insert(QStringLiteral("specificity"), QStringLiteral("concrete"));
+    sensor.insert(QStringLiteral("explains"),
+                  QJsonArray{QStringLiteral("watchdog"), QStringLiteral("panic")});
+    sensor.insert(QStringLiteral("mustMatch"),
+                  QJsonArray{QStringLiteral("Missing sensor(s): TG0B")});
+    sensor.insert(QStringLiteral("mustNotMatch"),
+                  QJsonArray{QStringLiteral("Missing sensor(s): TG0BX")});
+    QJsonObject watchdog = literalRule(QStringLiteral("watchdog"), QStringLiteral("watchdog"));
+    watchdog.insert(QStringLiteral("specificity"), QStringLiteral("generic"));
+    QJsonObject panic = literalRule(QStringLiteral("panic"), QStringLiteral("panic("));
+    panic.insert(QStringLiteral("specificity"), QStringLiteral("generic"));
+    panic.insert(QStringLiteral("explains"), QJsonArray{QStringLiteral("watchdog")});
+    QJsonObject document = documentJson({watchdog, sensor, panic});
+    QJsonObject banner{
+        {QStringLiteral("id"), QStringLiteral("rom")},
+        {QStringLiteral("match"),
+         QJsonObject{{QStringLiteral("regex"), QStringLiteral("^:: [\\w-]+ boot rom")}}},
+        {QStringLiteral("models"), QJsonArray{QStringLiteral("X")}},
+        {QStringLiteral("mustMatch"), QJsonArray{QStringLiteral(":: HBR-7 boot rom, build 2")}}};
+    document.insert(QStringLiteral("bootStarts"), QJsonArray{banner});
+
+    QString error;
+    const std::optional<FaultDatabase> database =
+        FaultDatabase::fromJson(QJsonDocument(document).toJson(), &error);
+    ASSERT_TRUE(database.has_value()) << error.toStdString();
+    EXPECT_EQ(database->rule(0).specificity, FaultSpecificity::Generic);
+    EXPECT_EQ(database->rule(1).specificity, FaultSpecificity::Concrete);
+    EXPECT_EQ(database->rule(1).explains,
+              (QStringList{QStringLiteral("watchdog"), QStringLiteral("panic")}));
+    EXPECT_EQ(database->rule(1).mustMatch.size(), 1);
+    EXPECT_EQ(database->rule(1).mustNotMatch.size(), 1);
+    // Who explains whom, by index: the watchdog by the sensor and the panic.
+    EXPECT_EQ(database->explainersOf(0), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(database->explainersOf(1).empty());
+    EXPECT_EQ(database->explainersOf(2), (std::vector<int>{1}));
+    // Boot starts are no rules: they raise no event.
+    EXPECT_EQ(database->size(), 3);
+    ASSERT_EQ(database->bootStartRules().size(), 1u);
+    const FaultRule& start = database->bootStartRules().front();
+    EXPECT_EQ(start.id, QStringLiteral("rom"));
+    EXPECT_TRUE(start.isRegex);
+    EXPECT_EQ(start.models, QStringList{QStringLiteral("X")});
+}
+
+TEST(FaultDatabaseTest, ADocumentWithoutTheNewerKeysReadsAsBefore)
+{
+    const FaultDatabase database =
+        test::databaseOf({literalRule(QStringLiteral("smc"), QStringLiteral("SMC PANIC")),
+                          regexRule(QStringLiteral("sep"), QStringLiteral("SEP.*panic"))});
+    ASSERT_EQ(database.size(), 2);
+    for (int i = 0; i < database.size(); ++i) {
+        EXPECT_EQ(database.rule(i).specificity, FaultSpecificity::Concrete);
+        EXPECT_TRUE(database.rule(i).explains.isEmpty());
+        EXPECT_TRUE(database.explainersOf(i).empty());
+        EXPECT_TRUE(database.rule(i).mustMatch.isEmpty());
+    }
+    EXPECT_TRUE(database.bootStartRules().empty());
+}
+
+TEST(FaultDatabaseTest, RulesThatExplainEachOtherInACircleAreRefused)
+{
+    auto explaining = [](const char* id, const char* literal, const char* explained) {
+        QJsonObject rule = literalRule(QLatin1String(id), QLatin1String(literal));
+        rule.insert(QStringLiteral("explains"), QJsonArray{QLatin1String(explained)});
+        return rule;
+    };
+    const QJsonArray rules{literalRule(QStringLiteral("free"), QStringLiteral("x1")),
+                           explaining("a", "a1", "b"), explaining("b", "b1", "c"),
+                           explaining("c", "c1", "a")};
+    QString error;
+    EXPECT_FALSE(FaultDatabase::fromJson(documentBytes(rules), &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("\"explains\" leads back to it")))
+        << error.toStdString();
+}
+
+struct BadBootStartCase {
+    const char* name;
+    const char* bootStarts;  // the document's "bootStarts" value
+    const char* reason;
+    friend void PrintTo(const BadBootStartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadBootStartTest : public ::testing::TestWithParam<BadBootStartCase> {};
+
+TEST_P(BadBootStartTest, RefusesTheWholeDocument)
+{
+    const BadBootStartCase& c = GetParam();
+    const QByteArray json = R"({"format": 1, "date": "2026-12-01", "rules": [)" + kRule +
+                            R"(], "bootStarts": )" + c.bootStarts + "}";
+    QString error;
+    EXPECT_FALSE(FaultDatabase::fromJson(json, &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadBootStartTest,
+    ::testing::Values(
+        BadBootStartCase{"not_a_list", R"({"id": "a"})", "\"bootStarts\" is not a list"},
+        BadBootStartCase{"entry_not_object", R"(["boot"])", "boot start 1 is not an object"},
+        BadBootStartCase{"no_id", R"([{"match": {"literal": "ROM"}}])", "boot start 1: no \"id\""},
+        BadBootStartCase{"no_match", R"([{"id": "rom"}])", "boot start 1 \"rom\": no \"match\""},
+        BadBootStartCase{"regex_not_compiling",
+                         R"([{"id": "rom", "match": {"regex": "boot (rom"}}])", "does not compile"},
+        BadBootStartCase{"matching_every_line", R"([{"id": "rom", "match": {"regex": "x*"}}])",
+                         "matches an empty line"},
+        BadBootStartCase{"duplicate_id",
+                         R"([{"id": "rom", "match": {"literal": "A1"}},
+                             {"id": "rom", "match": {"literal": "B1"}}])",
+                         "boot start 2 \"rom\": the id is used by an earlier one"},
+        BadBootStartCase{
+            "excerpt_missed",
+            R"([{"id": "rom", "match": {"literal": "boot rom"}, "mustMatch": ["BOOT ROM"]}])",
+            "the match misses \"BOOT ROM\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultDatabaseTest, NoRulesIsAGoodDocument)

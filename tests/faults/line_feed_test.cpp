@@ -147,7 +147,7 @@ TEST(FaultLineFeedTest, OneSignalPerChunkWithNews)
     EXPECT_EQ(feed.eventFor(1)->lines, (QList<qint64>{2}));
     EXPECT_EQ(feed.eventFor(3), nullptr);
     EXPECT_EQ(feed.eventFor(99), nullptr);
-    // Events stand in the order they were first raised.
+    // Of one severity and specificity, events stand in the order they were first raised.
     ASSERT_EQ(feed.events().size(), 2u);
     EXPECT_EQ(feed.events()[0].rule, 0);
     EXPECT_EQ(feed.events()[1].rule, 1);

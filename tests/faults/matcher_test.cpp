@@ -8,6 +8,7 @@
 
 #include "FaultTestData.h"
 #include "SampleBootLog.h"
+#include "faults/BootStartMatcher.h"
 #include "faults/FaultMatcher.h"
 
 namespace qv {
@@ -422,6 +423,39 @@ TEST(FaultMatcherTest, AgreesWithCheckingEveryRuleOneByOne)
     }
     // The corpus exercises the matcher: a good share of its lines raise something.
     EXPECT_GT(matchedLines, 300);
+}
+
+TEST(BootStartMatcherTest, TakesTheBannersOfItsModelOnly)
+{
+    const QByteArray json = R"({"format": 1, "date": "2026-12-01", "rules": [],
+        "bootStarts": [
+          {"id": "rom", "match": {"regex": "^:: [\\w-]+ boot rom"}},
+          {"id": "iboot", "match": {"literal": "iBoot for"}, "models": ["X"]}]})";
+    QString error;
+    const std::optional<FaultDatabase> database = FaultDatabase::fromJson(json, &error);
+    ASSERT_TRUE(database.has_value()) << error.toStdString();
+    const BootStartMatcher forX(*database, QStringLiteral("X"));
+    const BootStartMatcher for8(*database, QStringLiteral("8"));
+    const BootStartMatcher none;
+    EXPECT_EQ(forX.ruleCount(), 2);
+    EXPECT_EQ(for8.ruleCount(), 1);
+    const struct {
+        const char* line;
+        bool forX;
+        bool for8;
+    } cases[] = {
+        {":: HBR-7 boot rom, build 2.14.0-release", true, true},
+        {"  :: HBR-7 boot rom", false, false},  // not at the start of the line
+        {"iBoot for d10, Copyright 2007-2017", true, false},
+        {"=======================================", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(forX.startsBoot(QString::fromUtf8(c.line)), c.forX) << c.line;
+        EXPECT_EQ(for8.startsBoot(QString::fromUtf8(c.line)), c.for8) << c.line;
+        EXPECT_FALSE(none.startsBoot(QString::fromUtf8(c.line))) << c.line;
+    }
+    EXPECT_EQ(forX.rulesTaking(u"iBoot for d10"), QStringList{QStringLiteral("iboot")});
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
-// The starter database built into the program: complete in the three languages, and
-// raising the right events on log excerpts and on the simulated device's boot log.
+// The starter database built into the program: complete in the three languages,
+// every rule's own excerpts as the matcher sees them, and the right events listed
+// for log excerpts and for the simulated device's two boots.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FaultTestData.h"
 #include "SampleBootLog.h"
+#include "faults/BootStartMatcher.h"
 #include "faults/FaultLineFeed.h"
 #include "faults/FaultMatcher.h"
 
@@ -56,6 +60,49 @@ TEST(StarterDatabaseTest, HoldsTheWellKnownCasesAndSaysHowSureItIs)
     EXPECT_GT(firstGuesses, 0);
 }
 
+// Each rule's "mustMatch" and "mustNotMatch" lines, through the matcher with every
+// other rule beside it (its quick search for literals included), for every model.
+TEST(StarterDatabaseTest, EveryRuleTakesItsExcerptsAndLeavesItsCounterExamples)
+{
+    const FaultMatcher everyRule(starter(), QString());
+    const FaultMatcher everyStart(starter().bootStartRules(), QString());
+    struct Set {
+        const char* what;
+        const std::vector<FaultRule>& rules;
+        const FaultMatcher& matcher;
+    };
+    for (const Set& set : {Set{"rule", starter().rules(), everyRule},
+                           Set{"boot start", starter().bootStartRules(), everyStart}}) {
+        for (int index = 0; index < static_cast<int>(set.rules.size()); ++index) {
+            const FaultRule& rule = set.rules[static_cast<size_t>(index)];
+            SCOPED_TRACE(std::string(set.what) + " " + rule.id.toStdString());
+            EXPECT_FALSE(rule.mustMatch.isEmpty());
+            EXPECT_FALSE(rule.mustNotMatch.isEmpty());
+            for (const QStringList* list : {&rule.mustMatch, &rule.mustNotMatch}) {
+                for (const QString& line : *list) {
+                    const std::vector<int> hits = set.matcher.matchLine(line);
+                    const bool taken = std::find(hits.begin(), hits.end(), index) != hits.end();
+                    EXPECT_EQ(taken, list == &rule.mustMatch) << line.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(StarterDatabaseTest, ExplainedRulesAreGenericOrNamedAfterACause)
+{
+    // A rule explained by others is a symptom: the panel lists it below its causes.
+    for (int index = 0; index < starter().size(); ++index) {
+        for (const int explainer : starter().explainersOf(index)) {
+            const FaultRule& cause = starter().rule(explainer);
+            const FaultRule& symptom = starter().rule(index);
+            EXPECT_LE(static_cast<int>(cause.specificity), static_cast<int>(symptom.specificity))
+                << cause.id.toStdString() << " explains " << symptom.id.toStdString();
+        }
+    }
+    EXPECT_GE(starter().bootStartRules().size(), 2u);
+}
+
 // --- Log excerpts ------------------------------------------------------------------
 
 struct ExcerptCase {
@@ -98,12 +145,24 @@ const QString kThermalPanic = QStringLiteral(
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExcerptTest,
     ::testing::Values(
+        // The missing sensor explains the thermal monitor's watchdog, which explains
+        // the generic watchdog: one cause listed, and the panic it led to.
         ExcerptCase{"thermal_watchdog_with_mic1",
                     "X",
                     kThermalPanic + "Missing sensor(s): mic1\r\n",
-                    {"kernel-panic", "watchdog-no-checkins", "thermal-monitor-watchdog",
-                     "missing-sensor-mic1"},
-                    {"missing-sensor-prs0", "missing-sensor-tg0b", "smc-panic"}},
+                    {"kernel-panic", "missing-sensor-mic1"},
+                    {"watchdog-no-checkins", "thermal-monitor-watchdog", "missing-sensor-other",
+                     "missing-sensor-prs0", "missing-sensor-tg0b", "smc-panic"}},
+        ExcerptCase{"thermal_watchdog_alone",
+                    "X",
+                    kThermalPanic,
+                    {"kernel-panic", "thermal-monitor-watchdog"},
+                    {"watchdog-no-checkins"}},
+        ExcerptCase{"sensor_name_unknown_to_the_database",
+                    "X",
+                    "Missing sensor(s): QZ7T\n",
+                    {"missing-sensor-other"},
+                    {"missing-sensor-tg0b"}},
         ExcerptCase{"several_sensors_one_line",
                     "11 Pro",
                     kThermalPanic + "Missing sensor(s): TG0B TG0V prs0 ALS\n",
@@ -183,8 +242,25 @@ INSTANTIATE_TEST_SUITE_P(
         ExcerptCase{"sample_device_watchdog",
                     "",
                     "reason: watchdog expired: thermalmond stopped checking in (180 s)\n",
-                    {"watchdog-no-checkins", "thermal-monitor-watchdog"},
-                    {"kernel-panic"}},
+                    {"thermal-monitor-watchdog"},
+                    {"watchdog-no-checkins", "kernel-panic"}},
+        ExcerptCase{"wifi_chip_and_its_watchdog",
+                    "",
+                    "halv,wlan-pcie: firmware trap, not responding\n"
+                    "panic(cpu 1 caller 0xfffffff0): userspace watchdog timeout: no successful "
+                    "checkins from wifid\n",
+                    {"wifi-not-answering", "kernel-panic"},
+                    {"watchdog-wifid", "watchdog-no-checkins"}},
+        ExcerptCase{"charging_port_short",
+                    "",
+                    "usb: vbus overcurrent (2.9 A), charger input off\n",
+                    {"charging-overcurrent"},
+                    {"pmu-fault", "battery-not-detected"}},
+        ExcerptCase{"face_id_only_where_there_is_one",
+                    "8",
+                    "pearl: projector not responding\nmesa: sensor not responding\n",
+                    {"touch-id-error"},
+                    {"face-id-error"}},
         ExcerptCase{"plain_boot",
                     "X",
                     "lanternboot 4.21.7\ndram: 6144 MB\npmu: battery 3.872 V\nusb: vbus present\n",
@@ -192,19 +268,32 @@ INSTANTIATE_TEST_SUITE_P(
                     {"kernel-panic", "smc-panic", "i2c-bus-held-low", "missing-sensor-mic1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StarterDatabaseTest, TheSimulatedDevicesLogRaisesSeveralEventsAtTheirLines)
+TEST(StarterDatabaseTest, TheSimulatedDevicesTwoBootsListTheirCausesAtTheirLines)
 {
     const QString log = QString::fromStdString(devsim::sampleBootLog());
     const QStringList lines = log.split(QLatin1Char('\n'));
+    // The boots begin where the database's boot starts say.
+    const BootStartMatcher starts(starter(), QStringLiteral("11"));
+    QList<qint64> bootStarts;
+    for (qsizetype line = 0; line < lines.size(); ++line)
+        if (starts.startsBoot(lines[line])) bootStarts.append(line);
+    ASSERT_EQ(bootStarts.size(), 2);
+    EXPECT_EQ(bootStarts[0], 3);
+    EXPECT_TRUE(lines[bootStarts[1]].startsWith(QStringLiteral(":: HBR-7 boot rom")));
+    // The second boot's banner is its fourth line, as the first's.
+    EXPECT_EQ(QString::fromStdString(devsim::sampleBoots().front()).count(QLatin1Char('\n')),
+              bootStarts[1] - 3);
+
     FaultLineFeed feed;
     feed.setDatabase(starter(), QStringLiteral("11"));
+    feed.setBootStarts(bootStarts);
     feed.feed(log.toUtf8());
     feed.flush();
     feed.finishNow();
-    QStringList found;
+    QStringList listed;
     for (const FaultEvent& event : feed.events()) {
         const FaultRule& rule = starter().rule(event.rule);
-        found.append(rule.id);
+        listed.append(rule.id);
         // Each line it names really holds what raised it.
         for (const qint64 line : event.lines) {
             ASSERT_LT(line, lines.size());
@@ -216,12 +305,16 @@ TEST(StarterDatabaseTest, TheSimulatedDevicesLogRaisesSeveralEventsAtTheirLines)
                 << rule.id.toStdString() << " at " << lines[line].toStdString();
         }
     }
-    for (const char* id : {"kernel-panic", "watchdog-no-checkins", "thermal-monitor-watchdog",
-                           "i2c-bus-held-low", "missing-sensor-tg0b"})
-        EXPECT_TRUE(found.contains(QLatin1String(id)))
-            << id << " in " << found.join(' ').toStdString();
-    EXPECT_FALSE(found.contains(QStringLiteral("smc-panic")));
-    EXPECT_FALSE(found.contains(QStringLiteral("baseband-panic")));
+    // The causes first, in the order they happened; each watchdog explained by the
+    // cause in its boot; the two panics last.
+    EXPECT_EQ(listed, (QStringList{"missing-sensor-tg0b", "i2c-bus-held-low", "storage-timeout",
+                                   "charging-overcurrent", "wifi-not-answering", "kernel-panic"}))
+        << listed.join(' ').toStdString();
+    const FaultEvent* panic = feed.eventFor(starter().indexOf(QStringLiteral("kernel-panic")));
+    ASSERT_NE(panic, nullptr);
+    EXPECT_EQ(panic->count, 2);
+    EXPECT_LT(panic->lines.value(0), bootStarts[1]);
+    EXPECT_GT(panic->lines.value(1), bootStarts[1]);
 }
 
 }  // namespace

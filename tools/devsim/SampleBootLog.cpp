@@ -1,11 +1,14 @@
 // The built-in boot log: a made-up phone ("Orlin X2", maker "Halvorsen Mobile")
-// whose boot loader starts a kernel that later panics. Every name is invented.
+// whose boot loader starts a kernel that panics, twice. The first boot stalls on
+// a missing battery sensor, the second on a Wi-Fi chip that stops answering, with
+// a storage time-out and a charger fault on the way. Every name is invented.
 #include "SampleBootLog.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace devsim {
 
@@ -55,7 +58,7 @@ void bootRom(std::string& log)
     log += "hbr: jumping to stage 2 at 0x19c030000\n";
 }
 
-void stageTwo(std::string& log, Numbers& n)
+void stageTwo(std::string& log, Numbers& n, int boot)
 {
     log += "\n";
     log += "lanternboot 4.21.7 for orlin-x2 (OX2-EVT3), built by halvorsen-ci #5518\n";
@@ -67,7 +70,12 @@ void stageTwo(std::string& log, Numbers& n)
     }
     log += "dram: 6144 MB lpddr5 @ 3200 MHz, ecc off\n";
     log += "pmu: rail buck0 0.825 V, buck1 0.750 V, ldo3 1.800 V\n";
-    log += "pmu: battery 3.872 V, 61 %, temperature 27.5°C\n";
+    if (boot == 1) {
+        log += "pmu: battery 3.872 V, 61 %, temperature 27.5°C\n";
+    } else {
+        log += "pmu: battery 3.702 V, 48 %, temperature 30.5°C\n";
+        log += "nand: command timeout on die 2, retrying (1 of 3)\n";
+    }
     log += "nand: controller up, 4 dies, 256 GB, firmware 12.0.9\n";
     const char* parts[] = {"boot-a",   "boot-b",   "nvram", "calibration", "baseband", "recovery",
                            "system-a", "system-b", "data",  "scratch",     "logs",     "spare"};
@@ -80,7 +88,10 @@ void stageTwo(std::string& log, Numbers& n)
         offset += size;
     }
     log += "display: panel 0x63, 1179 x 2556, backlight 40 %\n";
-    log += "usb: vbus present, charger 5 V 1.5 A\n";
+    if (boot == 1)
+        log += "usb: vbus present, charger 5 V 1.5 A\n";
+    else
+        log += "usb: vbus overcurrent (2.9 A), charger input off\n";
     log += "lanternboot: boot-args = \"serial=3 panic-wait=1 debug=0x104\"\n";
     log += "lanternboot: loading kernel image from system-a ... 38.4 MB\n";
     log += "lanternboot: kernel digest 6f1c0a95e8d34b1277c0d2e4f5a69b3c ... matches\n";
@@ -89,7 +100,7 @@ void stageTwo(std::string& log, Numbers& n)
     log += "\n";
 }
 
-void kernel(std::string& log, Numbers& n)
+void kernel(std::string& log, Numbers& n, int boot)
 {
     static const char* drivers[] = {
         "halv,gpio-bank",    "halv,i2c-master",  "halv,spi-nor",       "halv,uart-lite",
@@ -106,7 +117,7 @@ void kernel(std::string& log, Numbers& n)
         t += 0.000731 + n.below(400) / 1e6;
         log += format("[%12.6f] cpu%d: online, cluster %d\n", t, cpu, cpu < 2 ? 0 : 1);
     }
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < (boot == 1 ? 9 : 5); ++round) {
         for (const char* driver : drivers) {
             t += 0.001 + n.below(9000) / 1e6;
             switch (n.below(6)) {
@@ -134,21 +145,35 @@ void kernel(std::string& log, Numbers& n)
     t += 2.5;
     log += format("[%12.6f] launchd-lite: starting user space\n", t);
     log += format("[%12.6f] thermalmond: watching 6 zones\n", t + 0.02);
-    log += format("[%12.6f] thermalmond: no check-in from zone 'soc' for 90 s\n", t + 90.0);
-    log +=
-        format("[%12.6f] watchdog: last check-in from thermalmond %0.1f s ago\n", t + 180.0, 180.0);
+    if (boot == 1) {
+        log += format("[%12.6f] thermalmond: no check-in from zone 'soc' for 90 s\n", t + 90.0);
+        log += format("[%12.6f] watchdog: last check-in from thermalmond %0.1f s ago\n", t + 180.0,
+                      180.0);
+    } else {
+        log += format("[%12.6f] wifid: starting, interface wlan0\n", t + 0.4);
+        log += format("[%12.6f] halv,wlan-pcie: firmware trap, not responding\n", t + 31.7);
+        log += format("[%12.6f] wifid: waiting for wlan0 ...\n", t + 32.0);
+        log +=
+            format("[%12.6f] watchdog: last check-in from wifid %0.1f s ago\n", t + 152.0, 120.0);
+    }
 }
 
-void panicReport(std::string& log, Numbers& n)
+void panicReport(std::string& log, Numbers& n, int boot)
 {
+    const int cpu = boot == 1 ? 4 : 1;
     log += "\n";
-    log += "*** KERNEL PANIC on cpu 4 ***\n";
-    log += "reason: watchdog expired: thermalmond stopped checking in (180 s)\n";
-    log += "Missing sensor(s): TG0B\n";
+    log += format("*** KERNEL PANIC on cpu %d ***\n", cpu);
+    if (boot == 1) {
+        log += "reason: watchdog expired: thermalmond stopped checking in (180 s)\n";
+        log += "Missing sensor(s): TG0B\n";
+    } else {
+        log += "reason: userspace watchdog timeout: no successful checkins from wifid (120 s)\n";
+    }
     log += "kernel 7.4.2-halv, lanternboot 4.21.7, board OX2-EVT3, chip 8730 B1\n";
-    log += "uptime 412.775301 s, last wake none, panic count 3 since last clean boot\n";
+    log += boot == 1 ? "uptime 412.775301 s, last wake none, panic count 3 since last clean boot\n"
+                     : "uptime 163.208114 s, last wake none, panic count 4 since last clean boot\n";
     log += "\n";
-    log += "registers of cpu 4:\n";
+    log += format("registers of cpu %d:\n", cpu);
     for (int r = 0; r < 30; r += 2) {
         log += format("  x%-2d 0x%016llx   x%-2d 0x%016llx\n", r,
                       static_cast<unsigned long long>(n.next()), r + 1,
@@ -186,8 +211,12 @@ void panicReport(std::string& log, Numbers& n)
                       16384 + n.below(900000), module, 1 + n.below(4), n.below(20), n.below(99));
     }
     log += "\n";
-    log += "zone temperatures at panic: soc 97.5°C, battery 41.5°C, skin 44.0°C\n";
-    log += "i2c bus 3: sda held low by device 0x36 (fuel gauge) for 178.2 s\n";
+    if (boot == 1) {
+        log += "zone temperatures at panic: soc 97.5°C, battery 41.5°C, skin 44.0°C\n";
+        log += "i2c bus 3: sda held low by device 0x36 (fuel gauge) for 178.2 s\n";
+    } else {
+        log += "zone temperatures at panic: soc 52.0°C, battery 33.5°C, skin 34.0°C\n";
+    }
     log += "\n";
     log += "panic-wait=1: halting. hold power + volume down 10 s to restart.\n";
     log += "*** END OF PANIC REPORT ***\n";
@@ -195,14 +224,25 @@ void panicReport(std::string& log, Numbers& n)
 
 }  // namespace
 
-std::string sampleBootLog()
+std::vector<std::string> sampleBoots()
 {
     Numbers numbers;
+    std::vector<std::string> boots;
+    for (int boot = 1; boot <= 2; ++boot) {
+        std::string log;
+        bootRom(log);
+        stageTwo(log, numbers, boot);
+        kernel(log, numbers, boot);
+        panicReport(log, numbers, boot);
+        boots.push_back(std::move(log));
+    }
+    return boots;
+}
+
+std::string sampleBootLog()
+{
     std::string log;
-    bootRom(log);
-    stageTwo(log, numbers);
-    kernel(log, numbers);
-    panicReport(log, numbers);
+    for (const std::string& boot : sampleBoots()) log += boot;
     return log;
 }
 

@@ -8,6 +8,8 @@
 //                        0 sends as fast as the reader takes them
 //   --line-end lf|crlf|keep   rewrite line ends (default crlf)
 //   --repeat N           play the log N times (default 1)
+//   --pause MS           fall silent MS before each boot but the first: between
+//                        the built-in log's two boots and between plays (default 0)
 //   --hangup-after BYTES close the line after BYTES bytes, as a pulled cable
 //                        does (after the whole log when it is shorter)
 //   --hold MS            keep the line open MS after the last byte, then
@@ -30,6 +32,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SampleBootLog.h"
 
@@ -44,6 +47,7 @@ struct Options {
     long long rate = 11520;
     std::string lineEnd = "crlf";
     long long repeat = 1;
+    long long pauseMs = 0;
     long long hangupAfter = -1;  // -1: never
     long long holdMs = -1;       // -1: until killed
 };
@@ -59,8 +63,8 @@ void onSignal(int) { g_stop = 1; }
     std::fprintf(stderr,
                  "quillon-devsim: %s\n"
                  "usage: quillon-devsim [--link PATH] [--file F] [--delay MS] [--rate B/S|0]\n"
-                 "       [--line-end lf|crlf|keep] [--repeat N] [--hangup-after BYTES] "
-                 "[--hold MS]\n"
+                 "       [--line-end lf|crlf|keep] [--repeat N] [--pause MS] "
+                 "[--hangup-after BYTES] [--hold MS]\n"
                  "       quillon-devsim --help | --version\n",
                  problem);
     std::exit(2);
@@ -79,6 +83,9 @@ const char kHelp[] =
     "  --line-end lf|crlf|keep\n"
     "                        rewrite line ends (default crlf)\n"
     "  --repeat N            play the log N times (default 1)\n"
+    "  --pause MS            fall silent MS before each boot but the first: between\n"
+    "                        the built-in log's two boots and between plays\n"
+    "                        (default 0)\n"
     "  --hangup-after BYTES  close the line after BYTES bytes, as a pulled cable\n"
     "                        does (after the whole log when it is shorter)\n"
     "  --hold MS             keep the line open MS after the last byte, then\n"
@@ -130,6 +137,8 @@ Options parse(int argc, char** argv)
                 usage("--line-end takes lf, crlf or keep");
         } else if (arg == "--repeat")
             o.repeat = number(value(), "--repeat");
+        else if (arg == "--pause")
+            o.pauseMs = number(value(), "--pause");
         else if (arg == "--hangup-after")
             o.hangupAfter = number(value(), "--hangup-after");
         else if (arg == "--hold")
@@ -278,14 +287,17 @@ int run(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
 
-    std::string log;
+    // The log in boots, each played after a pause but the first.
+    std::vector<std::string> boots;
     if (options.file.empty()) {
-        log = devsim::sampleBootLog();
+        boots = devsim::sampleBoots();
     } else {
+        std::string log;
         const int status = readLog(options.file, log);
         if (status != 0) return status;
+        boots.push_back(std::move(log));
     }
-    log = withLineEnds(log, options.lineEnd);
+    for (std::string& boot : boots) boot = withLineEnds(boot, options.lineEnd);
 
     int device = -1;    // our side
     int terminal = -1;  // the side the program opens; kept open so nothing written is lost
@@ -332,26 +344,38 @@ int run(int argc, char** argv)
     const std::size_t slice =
         options.rate > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(options.rate / 100))
                          : 65536;
-    const auto start = Clock::now();
+    auto start = Clock::now();
     long long sent = 0;
     bool hungUp = false;
+    bool first = true;
     for (long long round = 0; round < options.repeat && !g_stop && !hungUp; ++round) {
-        std::size_t at = 0;
-        while (at < log.size() && !g_stop) {
-            std::size_t n = std::min(slice, log.size() - at);
-            if (options.hangupAfter >= 0)
-                n = static_cast<std::size_t>(
-                    std::min<long long>(static_cast<long long>(n), options.hangupAfter - sent));
-            if (n > 0 && !writeAll(device, log.data() + at, n)) break;
-            at += n;
-            sent += static_cast<long long>(n);
-            if (options.hangupAfter >= 0 && sent >= options.hangupAfter) {
-                hungUp = true;
-                break;
+        for (const std::string& log : boots) {
+            if (g_stop || hungUp) break;
+            if (!first && options.pauseMs > 0) {
+                // The pacing starts again after the silence instead of catching up on it.
+                const auto before = Clock::now();
+                sleepMs(options.pauseMs);
+                start += Clock::now() - before;
             }
-            if (options.rate > 0) {
-                const auto due = start + std::chrono::microseconds(sent * 1000000 / options.rate);
-                if (due > Clock::now()) std::this_thread::sleep_until(due);
+            first = false;
+            std::size_t at = 0;
+            while (at < log.size() && !g_stop) {
+                std::size_t n = std::min(slice, log.size() - at);
+                if (options.hangupAfter >= 0)
+                    n = static_cast<std::size_t>(
+                        std::min<long long>(static_cast<long long>(n), options.hangupAfter - sent));
+                if (n > 0 && !writeAll(device, log.data() + at, n)) break;
+                at += n;
+                sent += static_cast<long long>(n);
+                if (options.hangupAfter >= 0 && sent >= options.hangupAfter) {
+                    hungUp = true;
+                    break;
+                }
+                if (options.rate > 0) {
+                    const auto due =
+                        start + std::chrono::microseconds(sent * 1000000 / options.rate);
+                    if (due > Clock::now()) std::this_thread::sleep_until(due);
+                }
             }
         }
     }

@@ -1,11 +1,16 @@
 #include "faults/FaultDatabase.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
+#include <functional>
+
+#include "faults/FaultMatcher.h"
 
 namespace qv {
 
@@ -89,6 +94,45 @@ void readMatch(const QJsonObject& ruleObject, FaultRule& rule, const QString& wh
                                              "take every line")};
 }
 
+// Whether `line` holds what the rule looks for, as the matcher would find it.
+bool ruleMatches(const FaultRule& rule, const QString& line)
+{
+    if (!rule.isRegex) return line.contains(rule.pattern, Qt::CaseSensitive);
+    const QRegularExpression regex(FaultMatcher::limitedPattern(rule.pattern));
+    return regex.match(line).hasMatch();
+}
+
+// The excerpts a rule must match and must not, each checked against the rule.
+void readExcerpts(const QJsonObject& object, FaultRule& rule, const QString& where)
+{
+    rule.mustMatch = stringListOf(object, "mustMatch", where, false);
+    rule.mustNotMatch = stringListOf(object, "mustNotMatch", where, false);
+    for (const QStringList* list : {&rule.mustMatch, &rule.mustNotMatch}) {
+        const bool wanted = list == &rule.mustMatch;
+        for (const QString& line : *list) {
+            if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+                throw Refusal{where + QStringLiteral(": the excerpt ") + quoted(line) +
+                              QStringLiteral(" holds a line end; an excerpt is one line")};
+            if (ruleMatches(rule, line) != wanted)
+                throw Refusal{where + QStringLiteral(": the match ") +
+                              (wanted ? QStringLiteral("misses ") : QStringLiteral("takes ")) +
+                              quoted(line) +
+                              (wanted ? QStringLiteral(", which is in \"mustMatch\"")
+                                      : QStringLiteral(", which is in \"mustNotMatch\""))};
+        }
+    }
+}
+
+FaultSpecificity specificityOf(const QJsonObject& object, const QString& where)
+{
+    if (!object.contains(QLatin1String("specificity"))) return FaultSpecificity::Concrete;
+    const QString text = stringOf(object, "specificity", where);
+    if (text == QLatin1String("concrete")) return FaultSpecificity::Concrete;
+    if (text == QLatin1String("generic")) return FaultSpecificity::Generic;
+    throw Refusal{where + QStringLiteral(": specificity ") + quoted(text) +
+                  QStringLiteral(" is not concrete or generic")};
+}
+
 FaultSeverity severityOf(const QString& text, const QString& where)
 {
     if (text == QLatin1String("fault")) return FaultSeverity::Fault;
@@ -119,6 +163,8 @@ FaultRule readRule(const QJsonValue& value, int number)
     rule.models = stringListOf(object, "models", where, false);
     rule.severity = severityOf(stringOf(object, "severity", where), where);
     rule.confidence = confidenceOf(stringOf(object, "confidence", where), where);
+    rule.specificity = specificityOf(object, where);
+    rule.explains = stringListOf(object, "explains", where, false);
     for (int language = 0; language < 3; ++language) {
         const char* key = kLanguageKeys[language];
         const QString inLanguage = where + QStringLiteral(", ") + QLatin1String(key);
@@ -130,7 +176,68 @@ FaultRule readRule(const QJsonValue& value, int number)
         target.parts = stringListOf(texts, "parts", inLanguage, true);
         target.rails = stringListOf(texts, "rails", inLanguage, true);
     }
+    readExcerpts(object, rule, where);
     return rule;
+}
+
+FaultRule readBootStart(const QJsonValue& value, int number)
+{
+    QString where = QStringLiteral("boot start %1").arg(number);
+    if (!value.isObject()) throw Refusal{where + QStringLiteral(" is not an object")};
+    const QJsonObject object = value.toObject();
+    FaultRule rule;
+    rule.id = stringOf(object, "id", where);
+    if (rule.id.trimmed().isEmpty()) throw Refusal{where + QStringLiteral(": the id is empty")};
+    where += QLatin1Char(' ') + quoted(rule.id);
+    readMatch(object, rule, where);
+    rule.models = stringListOf(object, "models", where, false);
+    readExcerpts(object, rule, where);
+    return rule;
+}
+
+// Per rule, the rules that explain it. An unknown id, a rule explaining itself or a
+// circle of rules explaining each other (which would hide them all) is refused.
+std::vector<std::vector<int>> explainersByRule(const std::vector<FaultRule>& rules)
+{
+    QHash<QString, int> indexOf;
+    for (size_t i = 0; i < rules.size(); ++i) indexOf.insert(rules[i].id, static_cast<int>(i));
+    auto where = [&rules](size_t i) {
+        return QStringLiteral("rule %1 %2").arg(i + 1).arg(quoted(rules[i].id));
+    };
+    std::vector<std::vector<int>> explained(rules.size());  // what each rule explains
+    std::vector<std::vector<int>> explainers(rules.size());
+    for (size_t i = 0; i < rules.size(); ++i) {
+        for (const QString& id : rules[i].explains) {
+            const auto it = indexOf.constFind(id);
+            if (it == indexOf.constEnd())
+                throw Refusal{where(i) + QStringLiteral(": \"explains\" names no rule ") +
+                              quoted(id)};
+            if (it.value() == static_cast<int>(i))
+                throw Refusal{where(i) + QStringLiteral(": \"explains\" names the rule itself")};
+            explained[i].push_back(it.value());
+            explainers[static_cast<size_t>(it.value())].push_back(static_cast<int>(i));
+        }
+    }
+    // A depth-first walk: a rule met again while its own walk is open closes a circle.
+    enum class Mark { New, Open, Done };
+    std::vector<Mark> marks(rules.size(), Mark::New);
+    std::function<void(size_t)> walk = [&](size_t i) {
+        marks[i] = Mark::Open;
+        for (const int next : explained[i]) {
+            const size_t n = static_cast<size_t>(next);
+            if (marks[n] == Mark::Open)
+                throw Refusal{where(n) + QStringLiteral(": \"explains\" leads back to it")};
+            if (marks[n] == Mark::New) walk(n);
+        }
+        marks[i] = Mark::Done;
+    };
+    for (size_t i = 0; i < rules.size(); ++i)
+        if (marks[i] == Mark::New) walk(i);
+    for (std::vector<int>& list : explainers) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return explainers;
 }
 
 }  // namespace
@@ -190,6 +297,25 @@ std::optional<FaultDatabase> FaultDatabase::fromJson(const QByteArray& json, QSt
             ids.insert(rule.id);
             database.m_rules.push_back(std::move(rule));
         }
+        database.m_explainers = explainersByRule(database.m_rules);
+        const QJsonValue bootStarts = root.value(QLatin1String("bootStarts"));
+        if (!bootStarts.isUndefined()) {
+            if (!bootStarts.isArray())
+                throw Refusal{QStringLiteral("\"bootStarts\" is not a list")};
+            QSet<QString> startIds;
+            number = 0;
+            for (const QJsonValue value : bootStarts.toArray()) {
+                ++number;
+                FaultRule start = readBootStart(value, number);
+                if (startIds.contains(start.id))
+                    throw Refusal{
+                        QStringLiteral("boot start %1 %2: the id is used by an earlier one")
+                            .arg(number)
+                            .arg(quoted(start.id))};
+                startIds.insert(start.id);
+                database.m_bootStarts.push_back(std::move(start));
+            }
+        }
         return database;
     } catch (const Refusal& refusal) {
         return refuse(refusal.reason);
@@ -235,6 +361,12 @@ QString FaultDatabase::confidenceName(FaultConfidence confidence)
 {
     return confidence == FaultConfidence::Established ? QStringLiteral("established")
                                                       : QStringLiteral("first-guess");
+}
+
+QString FaultDatabase::specificityName(FaultSpecificity specificity)
+{
+    return specificity == FaultSpecificity::Concrete ? QStringLiteral("concrete")
+                                                     : QStringLiteral("generic");
 }
 
 QDate faultDatabaseDateFromStatus(const QString& text)

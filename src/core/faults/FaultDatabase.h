@@ -2,11 +2,14 @@
 
 // The fault database: rules that recognise events in a boot log and say, in the
 // three languages, which parts are the likely cause and which rails to measure.
-// The JSON format is fixed (format 1):
+// The JSON format (format 1, described in full in docs/fault-database.md):
 //   { "format": 1, "date": "YYYY-MM-DD",
 //     "rules": [ { "id", "match": {"literal"|"regex"}, "models"?, "severity",
-//                  "confidence", "pt"/"en"/"es": {"event", "parts", "rails"} } ] }
-// A document with one bad rule is refused whole: nothing of it is used.
+//                  "confidence", "specificity"?, "explains"?, "mustMatch"?,
+//                  "mustNotMatch"?, "pt"/"en"/"es": {"event", "parts", "rails"} } ],
+//     "bootStarts"?: [ { "id", "match", "models"?, "mustMatch"?, "mustNotMatch"? } ] }
+// Keys marked ? may be left out, so a database written before they existed loads
+// as it did. A document with one bad rule is refused whole: nothing of it is used.
 
 #include <QByteArray>
 #include <QDate>
@@ -20,6 +23,9 @@ namespace qv {
 
 enum class FaultSeverity { Fault, Warning, Event };
 enum class FaultConfidence { Established, FirstGuess };
+// A concrete rule names a cause (a missing sensor, a bus held low); a generic one a
+// symptom many causes share (a watchdog, a panic). Concrete ones are listed first.
+enum class FaultSpecificity { Concrete, Generic };
 
 // One language's words for a rule.
 struct FaultTexts {
@@ -35,6 +41,14 @@ struct FaultRule {
     QStringList models;  // model-list entries; empty means every model
     FaultSeverity severity = FaultSeverity::Event;
     FaultConfidence confidence = FaultConfidence::FirstGuess;
+    FaultSpecificity specificity = FaultSpecificity::Concrete;
+    // Ids of rules whose lines this one explains: in a boot where this rule
+    // matched, theirs add no event.
+    QStringList explains;
+    // Lines the rule must match and lines it must not; checked when the database
+    // is read.
+    QStringList mustMatch;
+    QStringList mustNotMatch;
     std::array<FaultTexts, 3> texts;  // Portuguese, English, Spanish
 
     // Whether the rule is checked for `model`; the empty model takes every rule.
@@ -68,13 +82,25 @@ public:
     // Index of the rule with this id, -1 when there is none.
     int indexOf(const QString& id) const;
     const FaultRule& rule(int index) const { return m_rules[static_cast<size_t>(index)]; }
+    // Indexes of the rules that name rule `index` in their "explains", ascending.
+    const std::vector<int>& explainersOf(int index) const
+    {
+        return m_explainers[static_cast<size_t>(index)];
+    }
+
+    // The rules that find the first line of a boot (the boot loader's banner). Only
+    // their id, match and models are used; they raise no event.
+    const std::vector<FaultRule>& bootStartRules() const { return m_bootStarts; }
 
     static QString severityName(FaultSeverity severity);
     static QString confidenceName(FaultConfidence confidence);
+    static QString specificityName(FaultSpecificity specificity);
 
 private:
     QDate m_date;
     std::vector<FaultRule> m_rules;
+    std::vector<std::vector<int>> m_explainers;  // per rule
+    std::vector<FaultRule> m_bootStarts;
 };
 
 // The status answer's "[dt]" field (dd/MM/yyyy) as a date; invalid when it is not one.

@@ -54,6 +54,22 @@ void FaultLineFeed::flush()
     m_worker->post(std::move(job));
 }
 
+void FaultLineFeed::setBootStarts(const QList<qint64>& lines)
+{
+    m_bootStarts = lines;
+    Job job;
+    job.kind = Job::Kind::Boots;
+    job.generation = m_generation;
+    job.bootStarts.assign(m_bootStarts.begin(), m_bootStarts.end());
+    m_worker->post(std::move(job));
+}
+
+void FaultLineFeed::addBootStart(qint64 line)
+{
+    m_bootStarts.append(line);
+    setBootStarts(m_bootStarts);
+}
+
 void FaultLineFeed::reset()
 {
     const bool wasBusy = isBusy();
@@ -64,6 +80,7 @@ void FaultLineFeed::reset()
     m_worker->post(std::move(job));
     // Rechecks still waiting are dropped: they count as done.
     m_rechecksDone = m_rechecksAsked;
+    m_bootStarts.clear();
     const bool had = !m_events.empty() || m_lineCount > 0;
     m_events.clear();
     m_eventOfRule.clear();
@@ -98,6 +115,7 @@ void FaultLineFeed::recheckFor(const FaultDatabase& database, const QString& mod
     job.database = m_database;
     job.model = m_model;
     job.held = held;
+    job.bootStarts.assign(m_bootStarts.begin(), m_bootStarts.end());
     m_worker->post(std::move(job));
     m_events.clear();
     m_eventOfRule.clear();

@@ -62,12 +62,19 @@ public:
     void recheckFor(const QString& model, const QList<QByteArray>& held);
     void recheckFor(const FaultDatabase& database, const QString& model,
                     const QList<QByteArray>& held);
+    // The first lines of the capture's boots (line 0 need not be named), all of
+    // them or one more; the events count "the same boot" by them. Until some are
+    // given the whole capture is one boot. A reset forgets them; a recheck keeps them.
+    void setBootStarts(const QList<qint64>& lines);
+    void addBootStart(qint64 line);
+    const QList<qint64>& bootStarts() const { return m_bootStarts; }
     // Whether a recheck is still running.
     bool isBusy() const { return m_rechecksAsked != m_rechecksDone; }
     // Waits until everything handed over is checked, and takes the results.
     void finishNow();
 
-    // Events in the order they were first raised.
+    // Events by severity, then concrete before generic, then by their first line;
+    // lines explained by another rule's match in the same boot are left out of them.
     const std::vector<FaultEvent>& events() const { return m_events; }
     // The event of rule `rule`, or nothing when it has not matched.
     const FaultEvent* eventFor(int rule) const;
@@ -95,6 +102,7 @@ private:
     qint64 m_lineCount = 0;
     int m_checkedRules = 0;
     std::vector<int> m_switchedOff;
+    QList<qint64> m_bootStarts;
     quint64 m_generation = 0;  // of the results wanted: a reset or recheck moves it on
     quint64 m_rechecksAsked = 0;
     quint64 m_rechecksDone = 0;

@@ -113,6 +113,11 @@ void FaultLineWorker::process(Job& job)
             break;
         case Job::Kind::Reset:
             resetText();
+            m_tally.setBootStarts({});
+            break;
+        case Job::Kind::Boots:
+            m_tally.setBootStarts(std::move(job.bootStarts));
+            ++m_results.version;
             break;
         case Job::Kind::Rules:
             setRules(job.database, job.model);
@@ -120,6 +125,7 @@ void FaultLineWorker::process(Job& job)
         case Job::Kind::Recheck:
             setRules(job.database, job.model);
             resetText();
+            m_tally.setBootStarts(std::move(job.bootStarts));
             for (const QByteArray& block : std::as_const(job.held)) {
                 // A newer reset or recheck makes this one moot.
                 if (m_latestGeneration != job.generation) break;
@@ -139,8 +145,7 @@ void FaultLineWorker::resetText()
     m_breaks.reset();
     m_pending.clear();
     m_flushedRules.clear();
-    m_results.events.clear();
-    m_results.eventOfRule.assign(m_results.eventOfRule.size(), -1);
+    m_tally.clearMatches();
     m_results.lineCount = 0;
     ++m_results.version;
 }
@@ -150,8 +155,7 @@ void FaultLineWorker::setRules(const FaultDatabase& database, const QString& mod
     m_matcher = FaultMatcher(database, model);
     m_results.checkedRules = m_matcher.ruleCount();
     m_results.switchedOffRules.clear();
-    m_results.events.clear();
-    m_results.eventOfRule.assign(std::size_t(database.size()), -1);
+    m_tally.setRules(database);
     m_flushedRules.clear();
     ++m_results.version;
 }
@@ -202,23 +206,24 @@ void FaultLineWorker::match()
 
 void FaultLineWorker::record(int rule)
 {
-    int& index = m_results.eventOfRule[std::size_t(rule)];
-    if (index < 0) {
-        index = int(m_results.events.size());
-        FaultEvent event;
-        event.rule = rule;
-        m_results.events.push_back(event);
-    }
-    FaultEvent& event = m_results.events[std::size_t(index)];
-    ++event.count;
-    if (event.lines.size() < FaultLineFeed::kMaxLinesPerEvent)
-        event.lines.append(m_results.lineCount);
+    m_tally.record(rule, m_results.lineCount);
     ++m_results.version;
+}
+
+void FaultLineWorker::takeTally()
+{
+    if (m_talliedVersion == m_results.version) return;
+    m_talliedVersion = m_results.version;
+    m_results.events = m_tally.events();
+    m_results.eventOfRule.assign(std::size_t(m_tally.ruleCount()), -1);
+    for (std::size_t i = 0; i < m_results.events.size(); ++i)
+        m_results.eventOfRule[std::size_t(m_results.events[i].rule)] = int(i);
 }
 
 void FaultLineWorker::publish()
 {
     m_sincePublished.restart();
+    takeTally();
     bool announce = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -16,6 +16,7 @@
 #include "faults/FaultDatabase.h"
 #include "faults/FaultLineFeed.h"
 #include "faults/FaultMatcher.h"
+#include "faults/FaultTally.h"
 
 class QThread;
 
@@ -26,13 +27,14 @@ namespace qv {
 class FaultLineWorker {
 public:
     struct Job {
-        enum class Kind { Bytes, Flush, Reset, Recheck, Rules };
+        enum class Kind { Bytes, Flush, Reset, Recheck, Rules, Boots };
         Kind kind = Kind::Bytes;
         quint64 generation = 0;
-        QByteArray bytes;        // Bytes
-        QList<QByteArray> held;  // Recheck
-        FaultDatabase database;  // Recheck, Rules
-        QString model;           // Recheck, Rules
+        QByteArray bytes;                // Bytes
+        QList<QByteArray> held;          // Recheck
+        FaultDatabase database;          // Recheck, Rules
+        QString model;                   // Recheck, Rules
+        std::vector<qint64> bootStarts;  // Recheck, Boots: all of them
     };
     struct Results {
         quint64 generation = 0;
@@ -66,6 +68,7 @@ private:
     // Matches m_lineText into m_hits.
     void match();
     void record(int rule);
+    void takeTally();
     void publish();
 
     std::function<void()> m_ready;
@@ -89,6 +92,8 @@ private:
     std::vector<int> m_hits;
     std::vector<int> m_flushedRules;  // rules flush() recorded for the pending line
     Results m_results;
+    FaultTally m_tally;
+    quint64 m_talliedVersion = 0;  // of m_results when its events were taken from the tally
     QElapsedTimer m_sincePublished;
 };
 

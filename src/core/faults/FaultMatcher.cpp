@@ -375,6 +375,11 @@ QString FaultMatcher::limitedPattern(const QString& regex)
 }
 
 FaultMatcher::FaultMatcher(const FaultDatabase& database, const QString& model)
+    : FaultMatcher(database.rules(), model)
+{
+}
+
+FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& model)
 {
     QHash<QString, int> literalIndex;
     auto literalFor = [&](const QString& text) {
@@ -387,8 +392,8 @@ FaultMatcher::FaultMatcher(const FaultDatabase& database, const QString& model)
         return index;
     };
 
-    for (int index = 0; index < database.size(); ++index) {
-        const FaultRule& rule = database.rule(index);
+    for (int index = 0; index < static_cast<int>(rules.size()); ++index) {
+        const FaultRule& rule = rules[static_cast<size_t>(index)];
         if (!rule.appliesTo(model)) continue;
         m_ruleIndex.push_back(index);
         Checked checked;
@@ -409,7 +414,7 @@ FaultMatcher::FaultMatcher(const FaultDatabase& database, const QString& model)
             m_onLiteral[static_cast<size_t>(literalFor(literal))].push_back(checked);
     }
     m_search = LiteralSearch(m_literals);
-    m_seen.assign(static_cast<size_t>(database.size()), 0);
+    m_seen.assign(rules.size(), 0);
     m_regexOff.assign(m_regexes.size(), false);
 }
 

@@ -92,6 +92,9 @@ public:
     // The rules of `database` for `model` (every rule when `model` is empty). The
     // matcher keeps its own copy of what it needs; `database` may go away.
     FaultMatcher(const FaultDatabase& database, const QString& model);
+    // The same over a list of rules (the database's boot starts, say); indexes are
+    // into that list.
+    FaultMatcher(const std::vector<FaultRule>& rules, const QString& model);
 
     // Indexes (into the database's rules) of the rules that match `line`, ascending.
     // `line` is the line's text without its line end.

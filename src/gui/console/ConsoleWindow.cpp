@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 #include <algorithm>
 
@@ -18,6 +19,7 @@
 #include "i18n/TextCatalog.h"
 #include "main/Twips.h"
 #include "pictures/Pictures.h"
+#include "system/LayoutSettings.h"
 #include "system/Program.h"
 
 namespace qv {
@@ -28,6 +30,9 @@ QRect pixels(int left, int top, int width, int height)
 {
     return QRect(px(left), px(top), px(width), px(height));
 }
+
+// Where the faults panel's width is kept between runs.
+const QString kPanelWidthKey = QStringLiteral("faultsPanel/width");
 
 }  // namespace
 
@@ -141,6 +146,20 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     if (m_hooks.faults) {
         // Events and possible faults beside the console; they can be hidden.
         m_faultsPanel = new FaultsPanel(m_program, *m_hooks.faults, this);
+        // Beside the console in a splitter: the user sets its width, kept for the next run.
+        m_splitter = new QSplitter(Qt::Horizontal, this);
+        m_splitter->setObjectName(QStringLiteral("splFalhas"));
+        m_splitter->setChildrenCollapsible(false);
+        m_splitter->setGeometry(m_txtConsole->geometry());
+        m_splitter->addWidget(m_txtConsole);
+        m_splitter->addWidget(m_faultsPanel);
+        m_splitter->setStretchFactor(0, 1);
+        m_splitter->setStretchFactor(1, 0);
+        m_pictureYoutube->raise();
+        connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+            LayoutSettings(m_program.platform.folders)
+                .setNumber(kPanelWidthKey, m_faultsPanel->width());
+        });
         connect(m_faultsPanel, &FaultsPanel::lineChosen, m_txtConsole,
                 &ConsoleView::showMarkedLine);
         connect(m_faultsPanel, &FaultsPanel::copyReportRequested, this,
@@ -351,19 +370,27 @@ void ConsoleWindow::markFaultLines()
     if (!added.isEmpty()) m_txtConsole->addMarkedLines(added);
 }
 
+void ConsoleWindow::placeConsoleAndPanel(const QSize& area)
+{
+    if (!m_splitter) {
+        m_txtConsole->resize(area);
+        return;
+    }
+    m_splitter->resize(area);
+    if (m_panelWidthSet || area.width() <= 0 || !m_faultsPanel->isVisibleTo(this)) return;
+    // The panel takes the right of the console's place: the width the user left it
+    // at, else about a third; the console keeps at least half.
+    m_panelWidthSet = true;
+    const int most = area.width() / 2;
+    const int fallback = std::min(std::max(area.width() * 3 / 10, 240), most);
+    const int width = std::min(
+        LayoutSettings(m_program.platform.folders).number(kPanelWidthKey).value_or(fallback), most);
+    m_splitter->setSizes({area.width() - width - m_splitter->handleWidth(), std::max(width, 80)});
+}
+
 void ConsoleWindow::applyFitted()
 {
-    int consoleWidth = px(m_fitted.consoleWidth);
-    if (m_faultsPanel && m_faultsPanel->isVisibleTo(this)) {
-        // The panel takes the right of the console's place, a third at most.
-        constexpr int kPanelWidth = 270;
-        constexpr int kGap = 4;
-        const int panel = std::min(kPanelWidth, consoleWidth / 3);
-        consoleWidth -= panel + kGap;
-        m_faultsPanel->setGeometry(m_txtConsole->x() + consoleWidth + kGap, m_txtConsole->y(),
-                                   panel, px(m_fitted.consoleHeight));
-    }
-    m_txtConsole->resize(consoleWidth, px(m_fitted.consoleHeight));
+    placeConsoleAndPanel(QSize(px(m_fitted.consoleWidth), px(m_fitted.consoleHeight)));
     m_il1->move(m_il1->x(), px(m_fitted.logoTop));
     // The caption gives way to the logo when the window is short.
     m_lbCaptura->resize(m_lbCaptura->width(), std::max(0, m_il1->y() - m_lbCaptura->y() - px(60)));

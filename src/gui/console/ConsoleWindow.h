@@ -11,6 +11,7 @@
 #include "console/ConsoleLayout.h"
 
 class QPushButton;
+class QSplitter;
 class QToolButton;
 
 namespace qv {
@@ -110,6 +111,7 @@ private:
     void openLink(int n);
     void fitToOuterSize();
     void applyFitted();
+    void placeConsoleAndPanel(const QSize& area);
     QWidget* frame();
 
     Program& m_program;
@@ -133,6 +135,8 @@ private:
     QLabel* m_lbCaptura = nullptr;
     QToolButton* m_btFalhas = nullptr;
     FaultsPanel* m_faultsPanel = nullptr;
+    QSplitter* m_splitter = nullptr;  // the console and the faults panel, side by side
+    bool m_panelWidthSet = false;
     QLabel* m_pictureYoutube;
     QLabel* m_lbYoutube;
     ClickLabel* m_lbLinkBotao;

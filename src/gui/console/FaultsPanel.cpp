@@ -1,33 +1,18 @@
 #include "console/FaultsPanel.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
+#include "console/FaultsPanelDelegate.h"
+#include "console/FaultsPanelModel.h"
 #include "faults/FaultLineFeed.h"
-#include "faults/FaultReport.h"
 #include "system/Program.h"
 
 namespace qv {
-
-namespace {
-
-QColor severityColour(FaultSeverity severity)
-{
-    switch (severity) {
-        case FaultSeverity::Fault:
-            return QColor(0xff, 0x5a, 0x4f);
-        case FaultSeverity::Warning:
-            return QColor(0xf5, 0xb6, 0x42);
-        case FaultSeverity::Event:
-            break;
-    }
-    return QColor(0x7f, 0xc8, 0xff);
-}
-
-}  // namespace
 
 FaultsPanel::FaultsPanel(Program& program, const FaultLineFeed& feed, QWidget* parent)
     : QFrame(parent), m_program(program), m_feed(feed)
@@ -42,15 +27,34 @@ FaultsPanel::FaultsPanel(Program& program, const FaultLineFeed& feed, QWidget* p
     bold.setBold(true);
     m_title->setFont(bold);
     m_title->setWordWrap(true);
-    m_events = new QTreeWidget(this);
+
+    m_model = new FaultsPanelModel(m_program, m_feed, this);
+    m_events = new QTreeView(this);
     m_events->setObjectName(QStringLiteral("lstFalhas"));
+    m_events->setModel(m_model);
     m_events->setHeaderHidden(true);
     m_events->setWordWrap(true);
+    m_events->setTextElideMode(Qt::ElideNone);
+    m_events->setUniformRowHeights(false);
     m_events->setIndentation(12);
+    m_events->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_events->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_events->setItemDelegate(new FaultsPanelDelegate(m_events));
+    m_events->header()->setStretchLastSection(true);
     QPalette dark = m_events->palette();
     dark.setColor(QPalette::Base, Qt::black);
     dark.setColor(QPalette::Text, QColor(0xe8, 0xed, 0xf2));
     m_events->setPalette(dark);
+    m_events->expandAll();
+    // A new event opens with its parts and rails showing.
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_events,
+            [this](const QModelIndex& parent, int first, int last) {
+                if (parent.isValid()) return;
+                for (int row = first; row <= last; ++row) m_events->expand(m_model->index(row, 0));
+            });
+    // Rows wrap to the width: a new width lays them out again.
+    m_events->viewport()->installEventFilter(this);
+
     m_processing = new QLabel(this);
     m_processing->setObjectName(QStringLiteral("lbProcessando"));
     m_processing->hide();
@@ -67,36 +71,33 @@ FaultsPanel::FaultsPanel(Program& program, const FaultLineFeed& feed, QWidget* p
     connect(&m_feed, &FaultLineFeed::eventsChanged, this, &FaultsPanel::refresh);
     connect(&m_feed, &FaultLineFeed::busyChanged, m_processing, &QWidget::setVisible);
     connect(m_copy, &QPushButton::clicked, this, &FaultsPanel::copyReportRequested);
-    connect(m_events, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        while (item->parent()) item = item->parent();
-        const qint64 line = item->data(0, Qt::UserRole).toLongLong();
-        if (line >= 0) Q_EMIT lineChosen(line);
-    });
+    connect(m_events, &QAbstractItemView::clicked, this, &FaultsPanel::choose);
+    connect(m_events, &QAbstractItemView::activated, this, &FaultsPanel::choose);
     refresh();
 }
 
 void FaultsPanel::refresh()
 {
-    const int language = m_program.state.languageId;
     m_title->setText(m_program.TextFor(QStringLiteral("PossiveisFalhas")));
     m_processing->setText(m_program.TextFor(QStringLiteral("Processando")));
     m_processing->setVisible(m_feed.isBusy());
     m_copy->setText(m_program.TextFor(QStringLiteral("CopiarRelatorio")));
     m_database->setText(m_program.TextFor(QStringLiteral("BaseDados")) +
                         m_feed.database().date().toString(Qt::ISODate));
-    m_events->clear();
-    for (const FaultEvent& event : m_feed.events()) {
-        const FaultRule& rule = m_feed.database().rule(event.rule);
-        const FaultEventLines lines =
-            faultEventLines(m_feed.database(), event, m_program.texts, language);
-        auto* item = new QTreeWidgetItem(m_events);
-        item->setText(0, lines.heading);
-        item->setForeground(0, severityColour(rule.severity));
-        item->setData(0, Qt::UserRole, event.firstLine());
-        item->setToolTip(0, rule.textsFor(language).event);
-        for (const QString& detail : lines.details) new QTreeWidgetItem(item, {detail});
-        item->setExpanded(true);
-    }
+    m_model->refresh();
+}
+
+void FaultsPanel::choose(const QModelIndex& index)
+{
+    const qint64 line = index.data(FaultsPanelModel::LineRole).toLongLong();
+    if (index.isValid() && line >= 0) Q_EMIT lineChosen(line);
+}
+
+bool FaultsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_events->viewport() && event->type() == QEvent::Resize)
+        m_events->doItemsLayout();
+    return QFrame::eventFilter(watched, event);
 }
 
 }  // namespace qv
