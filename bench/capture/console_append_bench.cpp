@@ -57,6 +57,23 @@ void BM_ConsoleAppend(benchmark::State& state)
 }
 BENCHMARK(BM_ConsoleAppend)->Unit(benchmark::kMicrosecond);
 
+// The shown text of the whole console read in slices of 256 K characters, as the
+// accessibility event of each shown slice and a large copy read it.
+void BM_ShownTextInSlices(benchmark::State& state)
+{
+    const qv::ConsoleStore& store = ourConsole().store();
+    constexpr qint64 kSlice = 256 * 1024;
+    qint64 characters = 0;
+    for (auto _ : state) {
+        characters = 0;
+        for (qint64 from = 0; from < store.shownSize(); from += kSlice)
+            characters += store.shownText(from, from + kSlice).size();
+    }
+    state.SetBytesProcessed(state.iterations() * characters);
+    state.counters["characters"] = double(characters);
+}
+BENCHMARK(BM_ShownTextInSlices)->Unit(benchmark::kMillisecond);
+
 // The same, drawing the window after each append (a poll's worth of work).
 void BM_ConsoleAppendAndDraw(benchmark::State& state)
 {

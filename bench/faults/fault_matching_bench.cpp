@@ -109,6 +109,8 @@ void feedWhole(benchmark::State& state, const FaultDatabase& rules, const QStrin
     const Log& log = bootLog();
     FaultLineFeed feed;
     feed.setDatabase(rules, model);
+    // The rules must reach the worker before the first reset, which drops what waits.
+    feed.finishNow();
     std::size_t events = 0;
     for (auto _ : state) {
         feed.reset();
@@ -218,12 +220,14 @@ void BM_CatastrophicRegexOn400HexLines(benchmark::State& state)
         for (int i = 0; i < 400; ++i) text += digits[(line + i) % 16];
         text += QStringLiteral("!\r\n");
     }
+    const QByteArray bytes = text.toUtf8();
     FaultLineFeed feed;
     std::size_t switchedOff = 0;
     for (auto _ : state) {
         feed.setDatabase(rulesWithIt, QString());  // a fresh matcher: the rule is on again
         feed.reset();
-        feed.feed(text);
+        feed.feed(bytes);
+        feed.finishNow();
         switchedOff = feed.switchedOffRules().size();
     }
     state.counters["switched_off"] = static_cast<double>(switchedOff);
@@ -239,17 +243,19 @@ void BM_TenThousandRulesMatchingEveryLine(benchmark::State& state)
         rules.append(
             ruleMatching(QStringLiteral("every-%1").arg(n), "literal", QStringLiteral("line")));
     const FaultDatabase everyLine = databaseOf(rules);
-    QString text;
+    QByteArray text;
     for (int line = 0; text.size() < 1024 * 1024; ++line)
-        text += QStringLiteral("boot line %1 of the capture\r\n").arg(line);
+        text += "boot line " + QByteArray::number(line) + " of the capture\r\n";
     FaultLineFeed feed;
     feed.setDatabase(everyLine, QString());
+    feed.finishNow();  // see feedWhole()
     qint64 hits = 0;
     qint64 kept = 0;
     for (auto _ : state) {
         feed.reset();
         for (qsizetype at = 0; at < text.size(); at += 64 * 1024)
-            feed.feed(QStringView(text).mid(at, 64 * 1024));
+            feed.feed(text.mid(at, 64 * 1024));
+        feed.finishNow();
         hits = 0;
         kept = 0;
         for (const FaultEvent& event : feed.events()) {
@@ -263,6 +269,86 @@ void BM_TenThousandRulesMatchingEveryLine(benchmark::State& state)
     state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_TenThousandRulesMatchingEveryLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cost of a rule's word on every line. Lines shaped like run-floor's flood
+// (72 bytes, CR LF), in three kinds: words no rule looks for; "panic", which
+// caseless rules name as a literal, so their regexes run on every line and fail;
+// "Kernel panic", which one rule matches on every line.
+enum class EveryLine { Quiet, PanicWord, KernelPanic };
+
+QByteArray floodLines(EveryLine kind, qsizetype bytes)
+{
+    const char* word = kind == EveryLine::Quiet       ? "kernel: quiet"
+                       : kind == EveryLine::PanicWord ? "kernel: panic"
+                                                      : "Kernel panic";
+    QByteArray text;
+    text.reserve(bytes + 72);
+    for (int i = 0; text.size() < bytes; ++i) {
+        QByteArray line = QByteArray("[") + QByteArray::number(i / 1000).rightJustified(9, ' ') +
+                          '.' + QByteArray::number(i % 1000000).rightJustified(6, '0') + "] " +
+                          word + " check " + QByteArray::number(i).rightJustified(8, ' ') + " ok";
+        text += line.leftJustified(70, '.') + "\r\n";
+    }
+    text.truncate(bytes);
+    return text;
+}
+
+void setEveryLineCounters(benchmark::State& state, qsizetype lines, std::size_t events)
+{
+    state.SetLabel(state.range(0) == 0   ? "no rule's word"
+                   : state.range(0) == 1 ? "panic: regexes run, none matches"
+                                         : "Kernel panic: one rule matches");
+    // CPU (of the whole process: the feed works on its own thread) per line.
+    state.counters["CPU/line"] = benchmark::Counter(
+        static_cast<double>(lines),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["events"] = static_cast<double>(events);
+}
+
+// The program's path: bytes in 64 KB reads through FaultLineFeed and its worker
+// (line cutting, decoding, matching, the events), built-in database, no model.
+void BM_BuiltInEveryLineFeed(benchmark::State& state)
+{
+    const QByteArray text = floodLines(EveryLine(state.range(0)), 16 * 1024 * 1024);
+    const qsizetype lines = text.count('\n');
+    FaultLineFeed feed;
+    feed.setDatabase(FaultDatabase::builtIn(), QString());
+    feed.finishNow();  // see feedWhole()
+    std::size_t events = 0;
+    for (auto _ : state) {
+        feed.reset();
+        for (qsizetype at = 0; at < text.size(); at += 64 * 1024)
+            feed.feed(text.mid(at, 64 * 1024));
+        feed.finishNow();
+        events = feed.events().size();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+    setEveryLineCounters(state, lines, events);
+}
+BENCHMARK(BM_BuiltInEveryLineFeed)
+    ->DenseRange(0, 2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The matcher alone on the same lines, decoded beforehand: what the rules cost.
+void BM_BuiltInEveryLineMatcher(benchmark::State& state)
+{
+    const QStringList lines =
+        QString::fromLatin1(floodLines(EveryLine(state.range(0)), 4 * 1024 * 1024))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const FaultMatcher matcher(FaultDatabase::builtIn(), QString());
+    std::vector<int> hits;
+    std::size_t matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const QString& line : lines) {
+            matcher.matchLine(line, hits);
+            matched += hits.size();
+        }
+    }
+    setEveryLineCounters(state, lines.size(), matched);
+}
+BENCHMARK(BM_BuiltInEveryLineMatcher)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -66,17 +66,33 @@ QByteArray ConsoleStore::bytes(qint64 from, qint64 to) const
 
 QString ConsoleStore::decode(qint64 from, qint64 to) const
 {
-    auto cut = std::upper_bound(m_forcedEnds.begin(), m_forcedEnds.end(), from);
-    if (cut == m_forcedEnds.end() || *cut >= to)
-        return DeviceTextDecoder::decodeWhole(bytes(from, to));
     QString out;
-    for (; from < to; ++cut) {
-        const qint64 pieceEnd = cut == m_forcedEnds.end() ? to : std::min(to, *cut);
-        out += DeviceTextDecoder::decodeWhole(bytes(from, pieceEnd));
-        from = pieceEnd;
-        if (cut == m_forcedEnds.end()) break;
-    }
+    out.reserve(std::max<qint64>(0, to - from));  // a byte never shows as more than one unit
+    appendDecoded(from, to, out);
     return out;
+}
+
+void ConsoleStore::appendDecoded(qint64 from, qint64 to, QString& out) const
+{
+    auto cut = std::upper_bound(m_forcedEnds.begin(), m_forcedEnds.end(), from);
+    while (from < to) {
+        const qint64 pieceEnd = cut == m_forcedEnds.end() ? to : std::min(to, *cut);
+        appendPiece(from, pieceEnd, out);
+        from = pieceEnd;
+        if (cut != m_forcedEnds.end()) ++cut;
+    }
+}
+
+void ConsoleStore::appendPiece(qint64 from, qint64 to, QString& out) const
+{
+    if (!m_blocks || to <= from) return;
+    const qint64 block = from / m_blockBytes;
+    const qint64 offset = from - block * m_blockBytes;
+    const QByteArray& bytes = m_blocks->at(block);
+    if (to - from <= bytes.size() - offset)
+        DeviceTextDecoder::appendWhole(QByteArrayView(bytes.constData() + offset, to - from), out);
+    else
+        DeviceTextDecoder::appendWhole(this->bytes(from, to), out);
 }
 
 QString ConsoleStore::text() const { return decode(0, shownBytes()); }
@@ -109,12 +125,23 @@ QString ConsoleStore::lineText(qint64 line, qint64 from, qint64 length) const
     from = std::clamp<qint64>(from, 0, shownLength);
     const qint64 n = length < 0 ? shownLength - from : std::min(length, shownLength - from);
     if (n <= 0) return QString();
+    QString out;
+    out.reserve(n);
+    appendLineText(line, from, n, shownLength, out);
+    return out;
+}
+
+void ConsoleStore::appendLineText(qint64 line, qint64 from, qint64 length, qint64 shownLength,
+                                  QString& out) const
+{
     const qint64 start = m_index.lineByteStart(line);
     const qint64 end = lineByteEnd(line);
     // Every byte of a multi-byte character makes fewer units than bytes, so a line
     // with as many units as bytes has one byte per unit: its columns are its bytes.
-    if (end - start == shownLength) return decode(start + from, start + from + n);
-    return decode(start, end).mid(from, n);
+    if (end - start == shownLength)
+        appendDecoded(start + from, start + from + length, out);
+    else
+        out += QStringView(decode(start, end)).mid(from, length);
 }
 
 QString ConsoleStore::shownText(qint64 from, qint64 to) const
@@ -129,7 +156,7 @@ QString ConsoleStore::shownText(qint64 from, qint64 to) const
     while (from < to) {
         const qint64 length = lineShownLength(line);
         const qint64 take = std::min(to - from, length - column);
-        if (take > 0) out += lineText(line, column, take);
+        if (take > 0) appendLineText(line, column, take, length, out);
         from += std::max<qint64>(take, 0);
         if (from < to) {
             out += QLatin1Char('\n');

@@ -60,6 +60,14 @@ private:
     QByteArray bytes(qint64 from, qint64 to) const;
     // Decodes the shown bytes in [from, to), each piece between two forced ends alone.
     QString decode(qint64 from, qint64 to) const;
+    // The same appended to `out`: a long text is made without a string per line.
+    void appendDecoded(qint64 from, qint64 to, QString& out) const;
+    // Appends the text of the bytes in [from, to), read in place within one block.
+    void appendPiece(qint64 from, qint64 to, QString& out) const;
+    // Appends `length` shown characters of `line` from shown column `from` (both
+    // within the line, whose shown length is `shownLength`).
+    void appendLineText(qint64 line, qint64 from, qint64 length, qint64 shownLength,
+                        QString& out) const;
     // Where the line's text ends in the bytes.
     qint64 lineByteEnd(qint64 line) const;
 

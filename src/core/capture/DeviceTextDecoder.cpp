@@ -197,6 +197,11 @@ QString DeviceTextDecoder::decodeWhole(QByteArrayView bytes)
 void DeviceTextDecoder::decodeWholeInto(QByteArrayView bytes, QString& out)
 {
     out.resize(0);
+    appendWhole(bytes, out);
+}
+
+void DeviceTextDecoder::appendWhole(QByteArrayView bytes, QString& out)
+{
     AppendTo to{out};
     decodeRunInto(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true, to);
 }

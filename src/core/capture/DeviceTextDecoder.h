@@ -35,6 +35,8 @@ public:
     static QString decodeWhole(QByteArrayView bytes);
     // The same into `out` (emptied first, its room kept), for callers that reuse one string.
     static void decodeWholeInto(QByteArrayView bytes, QString& out);
+    // The same appended to `out`.
+    static void appendWhole(QByteArrayView bytes, QString& out);
     // How many UTF-16 units the shown text of `bytes` has, without making it; returns
     // the bytes consumed (a cut sequence at the end stays unconsumed unless `atEnd`).
     static qsizetype countUnits(QByteArrayView bytes, bool atEnd, qint64& units);
