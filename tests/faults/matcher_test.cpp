@@ -52,7 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"an_alternative_without_literal", "foo|\\d+", {}},
         LiteralCase{"a_short_alternative", "foo|x", {}},
         LiteralCase{"same_literal_twice", "panic.*a|panic.*b", {"panic"}},
-        LiteralCase{"group_is_skipped", "x(foo|bar)yz", {"yz"}},
+        LiteralCase{"required_group_stands_for_its_texts", "x(foo|bar)yz", {"foo", "bar"}},
+        LiteralCase{"optional_group_is_skipped", "x(foo|bar)?yz", {"yz"}},
+        LiteralCase{"group_with_a_short_alternative", "x(foo|b)yz", {"yz"}},
+        LiteralCase{"nested_groups", "(?:ab(?:cde|fgh)|ijkl)", {"cde", "fgh", "ijkl"}},
+        LiteralCase{"lookahead_is_no_text", "(?=foobar)yz", {"yz"}},
+        LiteralCase{"caseless_groups",
+                    "(?i)\\b(?:vbus|usb|charger)\\b.*\\b(?:ocp|ovp)\\b",
+                    {"ocp", "ovp"},
+                    true},
         LiteralCase{"bar_in_class_is_no_alternative", "[a|b]cd|ef", {"cd", "ef"}},
         LiteralCase{"bar_in_group_is_no_alternative", "(a|b)cdef", {"cdef"}},
         LiteralCase{"class_with_bracket", "[]x]abc", {"abc"}},
@@ -63,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"optional_blank_before_run", "^\\d+ ?ms$", {"ms"}},
         LiteralCase{"only_single_characters", "^\\d+ ?m?s$", {}},
         LiteralCase{"lookahead_group", "(?=x)abc", {"abc"}},
-        LiteralCase{"non_capturing_only", "(?:abc)", {}},
+        LiteralCase{"non_capturing_only", "(?:abc)", {"abc"}},
         LiteralCase{"caseless_at_start", "(?i)\\bsep\\b.{0,40}\\bpanic\\b", {"panic"}, true},
         LiteralCase{"caseless_with_letter_beyond_ascii", "(?i)pânico", {}, true},
         LiteralCase{"other_options", "(?x)panic here", {}},
@@ -92,6 +100,9 @@ TEST(RequiredLiteralsTest, EveryMatchHoldsOneOfThem)
         "abc*?de",
         "a{b}cd",
         "(?i)ab|cd",
+        "x(foo|bar)yz",
+        "(?:ab(?:cde|fgh)|ijkl)",
+        "(?i)\\b(?:vbus|usb)\\b.*\\b(?:ocp|ovp)\\b",
     };
     const QStringList lines{
         "Missing sensor(s): mic1 prs0",
@@ -114,6 +125,11 @@ TEST(RequiredLiteralsTest, EveryMatchHoldsOneOfThem)
         "a{b}cd",
         "AB",
         "cD",
+        "xbaryz",
+        "abfgh",
+        "ijkl",
+        "VBUS OCP",
+        "usb: ovp",
     };
     for (const QString& regex : regexes) {
         bool caseless = false;
@@ -132,6 +148,25 @@ TEST(RequiredLiteralsTest, EveryMatchHoldsOneOfThem)
             EXPECT_TRUE(holds) << regex.toStdString() << " on " << line.toStdString();
         }
     }
+}
+
+TEST(RequiredFactorsTest, AreEveryTextAMatchMustHold)
+{
+    using Factors = QList<FaultMatcher::Factor>;
+    const struct {
+        const char* regex;
+        Factors factors;
+    } cases[] = {
+        {"(?i)\\bsep\\b.{0,40}\\bpanic\\b", {{"sep"}, {"panic"}}},
+        {"(?i)\\b(?:vbus|usb)\\b.*\\b(?:ocp|ovp)\\b", {{"vbus", "usb"}, {"ocp", "ovp"}}},
+        {"Missing sensor\\(s\\):.*\\bmic1\\b", {{"Missing sensor(s):"}, {"mic1"}}},
+        {"a(?:bc|d)?ef", {{"ef"}}},
+        {"foo|bar", {}},  // alternatives at the top: each needs only its own
+        {"(?i)p\u00e2nico.*panic", {{"panic"}}},  // case-blind beyond ASCII is left out
+        {"ab\\1cd", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FaultMatcher::requiredFactors(QString::fromUtf8(c.regex)), c.factors) << c.regex;
 }
 
 // --- Matching by hand -----------------------------------------------------------

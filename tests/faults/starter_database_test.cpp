@@ -89,6 +89,14 @@ TEST(StarterDatabaseTest, EveryRuleTakesItsExcerptsAndLeavesItsCounterExamples)
     }
 }
 
+// Every built-in regex names words a line must hold, so that a line holding none of
+// them runs no regex at all: a device that floods the line costs a literal search.
+TEST(StarterDatabaseTest, NoRegexRunsOnEveryLine)
+{
+    EXPECT_EQ(FaultMatcher(starter(), QString()).unfilteredRegexCount(), 0);
+    EXPECT_EQ(FaultMatcher(starter().bootStartRules(), QString()).unfilteredRegexCount(), 0);
+}
+
 TEST(StarterDatabaseTest, ExplainedRulesAreGenericOrNamedAfterACause)
 {
     // A rule explained by others is a symptom: the panel lists it below its causes.

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <algorithm>
 #include <deque>
+#include <limits>
+#include <optional>
 
 namespace qv {
 
@@ -212,13 +214,63 @@ qsizetype skipGroup(const QString& regex, qsizetype i)
     return -1;
 }
 
-// The longest plain run of one alternative (no '|' at its top), or the empty text.
-QString requiredRun(const QString& regex)
+// Splits `source` at the '|' outside groups and classes; nothing when a group or a
+// class does not close.
+std::optional<QStringList> topAlternatives(const QString& source)
 {
-    QString best;
+    QStringList alternatives;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < source.size()) {
+        const QChar c = source[i];
+        if (c == QLatin1Char('\\')) {
+            i += 2;
+        } else if (c == QLatin1Char('[')) {
+            i = skipClass(source, i);
+            if (i < 0) return std::nullopt;
+        } else if (c == QLatin1Char('(')) {
+            i = skipGroup(source, i);
+            if (i < 0) return std::nullopt;
+        } else {
+            if (c == QLatin1Char('|')) {
+                alternatives.append(source.mid(start, i - start));
+                start = i + 1;
+            }
+            ++i;
+        }
+    }
+    alternatives.append(source.mid(start));
+    return alternatives;
+}
+
+// Of several factors, the one that lets the fewest lines through: the one whose
+// shortest text is longest, then the one with fewer texts.
+FaultMatcher::Factor bestFactor(const QList<FaultMatcher::Factor>& factors)
+{
+    auto shortest = [](const FaultMatcher::Factor& factor) {
+        qsizetype length = std::numeric_limits<qsizetype>::max();
+        for (const QString& text : factor) length = std::min(length, text.size());
+        return length;
+    };
+    FaultMatcher::Factor best;
+    for (const FaultMatcher::Factor& factor : factors) {
+        if (best.isEmpty() || shortest(factor) > shortest(best) ||
+            (shortest(factor) == shortest(best) && factor.size() < best.size()))
+            best = factor;
+    }
+    return best;
+}
+
+// The factors of one alternative (no '|' at its top): each plain run of at least two
+// characters outside groups, classes and optional parts, and each group that must
+// appear and whose every alternative has a factor of its own (any of their best
+// texts). Nothing when the alternative uses syntax beyond this reading.
+std::optional<QList<FaultMatcher::Factor>> factorsOf(const QString& regex)
+{
+    QList<FaultMatcher::Factor> factors;
     QString run;
     auto finish = [&] {
-        if (run.size() > best.size()) best = run;
+        if (run.size() >= 2) factors.append(FaultMatcher::Factor{run});
         run.clear();
     };
     // A quantifier that allows zero takes the character before it out of the run.
@@ -237,15 +289,15 @@ QString requiredRun(const QString& regex)
         const QChar c = regex[i];
         switch (c.unicode()) {
             case u'\\': {
-                if (i + 1 >= n) return QString();
+                if (i + 1 >= n) return std::nullopt;
                 const QChar escaped = regex[i + 1];
                 i += 2;
-                if (escaped.unicode() >= 128) return QString();
+                if (escaped.unicode() >= 128) return std::nullopt;
                 if (escaped.isLetterOrNumber()) {
                     // A class, an assertion or a control character ends the run; other
                     // escapes (code points, properties, back references, quoting) are
                     // beyond this reading.
-                    if (!kClassEscapes.contains(escaped)) return QString();
+                    if (!kClassEscapes.contains(escaped)) return std::nullopt;
                     finish();
                 } else {
                     run += escaped;  // escaped punctuation stands for itself
@@ -253,26 +305,47 @@ QString requiredRun(const QString& regex)
                 break;
             }
             case u'(': {
-                if (i + 1 < n && regex[i + 1] == QLatin1Char('*')) return QString();  // verbs
-                if (i + 2 < n && regex[i + 1] == QLatin1Char('?') &&
-                    !QStringLiteral(":=!<>").contains(regex[i + 2]))
-                    return QString();  // option settings and other special groups
+                if (i + 1 < n && regex[i + 1] == QLatin1Char('*')) return std::nullopt;  // verbs
+                const bool special = i + 1 < n && regex[i + 1] == QLatin1Char('?');
+                if (special && !(i + 2 < n && QStringLiteral(":=!<>").contains(regex[i + 2])))
+                    return std::nullopt;  // option settings and other special groups
                 const qsizetype end = skipGroup(regex, i);
-                if (end < 0) return QString();
+                if (end < 0) return std::nullopt;
                 finish();
+                // Only a plain or non-capturing group that cannot be left out stands
+                // for text every match holds; lookarounds and named groups are skipped.
+                const bool plain = !special || regex[i + 2] == QLatin1Char(':');
+                const bool optional = end < n && QStringLiteral("?*{").contains(regex[end]);
+                if (plain && !optional) {
+                    const qsizetype bodyStart = i + (special ? 3 : 1);
+                    const std::optional<QStringList> alternatives =
+                        topAlternatives(regex.mid(bodyStart, end - 1 - bodyStart));
+                    FaultMatcher::Factor anyOf;
+                    bool everyOne = alternatives.has_value();
+                    for (const QString& alternative : alternatives.value_or(QStringList{})) {
+                        const auto inner = factorsOf(alternative);
+                        if (!inner || inner->isEmpty()) {
+                            everyOne = false;
+                            break;
+                        }
+                        for (const QString& text : bestFactor(*inner))
+                            if (!anyOf.contains(text)) anyOf.append(text);
+                    }
+                    if (everyOne && !anyOf.isEmpty()) factors.append(anyOf);
+                }
                 i = end;
                 break;
             }
             case u'[': {
                 const qsizetype end = skipClass(regex, i);
-                if (end < 0) return QString();
+                if (end < 0) return std::nullopt;
                 finish();
                 i = end;
                 break;
             }
             case u')':
             case u'|':
-                return QString();  // unbalanced, or not split into alternatives
+                return std::nullopt;  // unbalanced, or not split into alternatives
             case u'.':
             case u'^':
             case u'$':
@@ -308,7 +381,17 @@ QString requiredRun(const QString& regex)
         }
     }
     finish();
-    return best.size() >= 2 ? best : QString();
+    return factors;
+}
+
+// Case-blind texts with letters beyond ASCII could match forms the search does not
+// fold.
+bool foldsBeyondAscii(const FaultMatcher::Factor& factor)
+{
+    for (const QString& text : factor)
+        for (const QChar ch : text)
+            if (ch.unicode() >= 128 && ch.isLetter()) return true;
+    return false;
 }
 
 }  // namespace
@@ -319,41 +402,31 @@ QStringList FaultMatcher::requiredLiterals(const QString& regex, bool* caseless)
     const bool ignoresCase = source.startsWith(QLatin1String("(?i)"));
     if (caseless) *caseless = ignoresCase;
     if (ignoresCase) source.remove(0, 4);
-    // The alternatives at the top.
-    QStringList alternatives;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < source.size()) {
-        const QChar c = source[i];
-        if (c == QLatin1Char('\\')) {
-            i += 2;
-        } else if (c == QLatin1Char('[')) {
-            i = skipClass(source, i);
-            if (i < 0) return {};
-        } else if (c == QLatin1Char('(')) {
-            i = skipGroup(source, i);
-            if (i < 0) return {};
-        } else {
-            if (c == QLatin1Char('|')) {
-                alternatives.append(source.mid(start, i - start));
-                start = i + 1;
-            }
-            ++i;
-        }
-    }
-    alternatives.append(source.mid(start));
+    const std::optional<QStringList> alternatives = topAlternatives(source);
+    if (!alternatives) return {};
     QStringList literals;
-    for (const QString& alternative : alternatives) {
-        const QString run = requiredRun(alternative);
-        if (run.isEmpty()) return {};
-        // Case-blind texts with letters beyond ASCII could match forms the search
-        // does not fold.
-        if (ignoresCase)
-            for (const QChar ch : run)
-                if (ch.unicode() >= 128 && ch.isLetter()) return {};
-        if (!literals.contains(run)) literals.append(run);
+    for (const QString& alternative : *alternatives) {
+        const auto factors = factorsOf(alternative);
+        if (!factors || factors->isEmpty()) return {};
+        const Factor best = bestFactor(*factors);
+        if (ignoresCase && foldsBeyondAscii(best)) return {};
+        for (const QString& text : best)
+            if (!literals.contains(text)) literals.append(text);
     }
     return literals;
+}
+
+QList<FaultMatcher::Factor> FaultMatcher::requiredFactors(const QString& regex)
+{
+    QString source = regex;
+    const bool ignoresCase = source.startsWith(QLatin1String("(?i)"));
+    if (ignoresCase) source.remove(0, 4);
+    const std::optional<QStringList> alternatives = topAlternatives(source);
+    if (!alternatives || alternatives->size() != 1) return {};
+    QList<Factor> factors = factorsOf(alternatives->front()).value_or(QList<Factor>{});
+    if (ignoresCase)
+        factors.removeIf([](const Factor& factor) { return foldsBeyondAscii(factor); });
+    return factors;
 }
 
 // ---------------------------------------------------------------------------------
@@ -409,6 +482,7 @@ FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& m
         bool caseless = false;
         const QStringList literals = requiredLiterals(rule.pattern, &caseless);
         checked.exact = !caseless;
+        m_factors.push_back(requiredFactors(rule.pattern));
         if (literals.isEmpty()) m_alwaysRun.push_back(checked);
         for (const QString& literal : literals)
             m_onLiteral[static_cast<size_t>(literalFor(literal))].push_back(checked);
@@ -416,6 +490,22 @@ FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& m
     m_search = LiteralSearch(m_literals);
     m_seen.assign(rules.size(), 0);
     m_regexOff.assign(m_regexes.size(), false);
+}
+
+bool FaultMatcher::holdsEveryFactor(const Checked& checked, QStringView line) const
+{
+    const Qt::CaseSensitivity sensitivity = checked.exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (const Factor& factor : m_factors[static_cast<size_t>(checked.regex)]) {
+        bool found = false;
+        for (const QString& text : factor) {
+            if (line.contains(text, sensitivity)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
 }
 
 bool FaultMatcher::runRegex(const Checked& checked, QStringView line) const
@@ -461,7 +551,8 @@ void FaultMatcher::matchLine(QStringView line, std::vector<int>& out) const
         seen = stamp;
         if (checked.regex < 0) {
             out.push_back(checked.rule);
-        } else if (!m_regexOff[static_cast<size_t>(checked.regex)] && runRegex(checked, line)) {
+        } else if (!m_regexOff[static_cast<size_t>(checked.regex)] &&
+                   holdsEveryFactor(checked, line) && runRegex(checked, line)) {
             out.push_back(checked.rule);
         }
     };

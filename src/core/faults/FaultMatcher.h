@@ -116,12 +116,22 @@ public:
     static QString limitedPattern(const QString& regex);
 
     // Texts one of which every match of `regex` contains, as far as they can be told
-    // from the source alone: for each alternative at the top, its longest plain run
-    // outside groups, classes and optional parts. Empty when some alternative has no
-    // such run of at least two characters. Conservative: anything it does not
+    // from the source alone: for each alternative at the top, its most telling factor
+    // (below): a plain run of at least two characters outside classes and optional
+    // parts, or a group that must appear, standing for any of its alternatives' texts.
+    // Empty when some alternative has no factor. Conservative: anything it does not
     // understand gives the empty list. `caseless` tells whether the regex starts with
     // (?i), so that its texts match whatever their case.
     static QStringList requiredLiterals(const QString& regex, bool* caseless = nullptr);
+
+    // Texts one of which every match holds.
+    using Factor = QStringList;
+    // Every factor of a regex without '|' at its top, as far as the source tells: each
+    // plain run as above, and each group that cannot be left out whose alternatives
+    // all have one (any of their texts). A regex runs only on a line that holds every
+    // factor, so that a rule's commonest word alone does not run it. Empty for a regex
+    // with alternatives at its top or beyond this reading.
+    static QList<Factor> requiredFactors(const QString& regex);
 
 private:
     struct Checked {
@@ -130,11 +140,14 @@ private:
         bool exact = true;  // the literal must be found with its case as written
     };
 
+    // The line holds one text of each of the regex rule's factors.
+    bool holdsEveryFactor(const Checked& checked, QStringView line) const;
     // Runs a regex rule on `line`; switches it off when it reaches a limit.
     bool runRegex(const Checked& checked, QStringView line) const;
 
     std::vector<int> m_ruleIndex;               // checked rules, database indexes
     std::vector<QRegularExpression> m_regexes;  // compiled, one per regex rule
+    std::vector<QList<Factor>> m_factors;       // per regex: texts a line must hold
     std::vector<QString> m_literals;
     std::vector<std::vector<Checked>> m_onLiteral;  // per literal: what it triggers
     std::vector<Checked> m_alwaysRun;               // regexes without a literal
