@@ -73,8 +73,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${QUILLON_PRODUCT_SITE}")
 # The linked libraries come from dpkg-shlibdeps; they hold the xcb platform
 # plugin (libqt6gui6 on Debian 12) and the SVG picture plugins (libqt6svg6).
 # Where a release keeps the platform plugins apart, qt6-qpa-plugins has them.
+# Qt's own texts (standard buttons, context menus) in Portuguese and Spanish come
+# from qt6-translations-l10n; the program's texts are compiled in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-wine")
 include(CPack)
 

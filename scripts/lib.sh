@@ -11,7 +11,7 @@ QV_PACKAGES=(
   qt6-qpa-plugins libqt6svg6 fonts-dejavu-core fonts-wine
   xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core gir1.2-atspi-2.0 python3-gi
-  socat dpkg-dev lintian appstream qt6-translations-l10n
+  socat dpkg-dev lintian appstream qt6-translations-l10n qt6-l10n-tools
   nginx-light libmicrohttpd-dev libudev-dev umockdev libumockdev-dev
 )
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "dialogs/LanguageWindow.h"
+#include "i18n/QtTranslations.h"
 #include "main/MainWindow.h"
-#include "main/QtTranslations.h"
 #include "main/Startup.h"
 #include "support/FakePlatform.h"
 

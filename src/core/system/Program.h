@@ -1,5 +1,6 @@
 #pragma once
 
+#include "i18n/InterfaceLanguage.h"
 #include "i18n/LanguageSetting.h"
 #include "i18n/MessageCatalog.h"
 #include "i18n/TextCatalog.h"
@@ -10,7 +11,8 @@
 namespace qv {
 
 // What every part of the program shares: the program-wide state, the settings,
-// the outside world and the two catalogues. One instance lives for the whole run.
+// the outside world, the two catalogues and the interface language. One instance lives for the
+// whole run.
 class Program {
 public:
     Program(const Platform& platform, const Settings& settings)
@@ -18,7 +20,8 @@ public:
           settings(settings),
           languageSetting(platform.folders),
           texts(state, platform.dialogs, this->settings),
-          messages(state, platform.dialogs, this->settings, {})
+          messages(state, platform.dialogs, this->settings, {}),
+          language(state)
     {
     }
     Program(const Program&) = delete;
@@ -38,6 +41,8 @@ public:
     LanguageSetting languageSetting;
     TextCatalog texts;
     MessageCatalog messages;
+    // The current language with its change signal; it keeps `state.languageId`.
+    InterfaceLanguage language;
 };
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #include "main/Startup.h"
 
 #include "dialogs/LoadingWindow.h"
+#include "i18n/QtTranslations.h"
 #include "main/MainWindow.h"
-#include "main/QtTranslations.h"
 #include "online/StartupChecks.h"
 #include "system/Program.h"
 

@@ -1,9 +1,11 @@
-#include "main/QtTranslations.h"
+#include "i18n/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QTranslator>
+
+#include "i18n/Catalogues.h"
 
 namespace qv {
 
@@ -20,14 +22,8 @@ QPointer<QTranslator>& installed()
 
 QLocale QtTranslations::localeFor(int languageId)
 {
-    switch (languageId) {
-        case 1:
-            return QLocale(QLocale::Portuguese, QLocale::Brazil);
-        case 3:
-            return QLocale(QLocale::Spanish, QLocale::Spain);
-        default:
-            return QLocale::c();
-    }
+    const CatalogueLanguage* language = Catalogues::program().language(languageId);
+    return language ? language->qtLocale : QLocale::c();
 }
 
 bool QtTranslations::available(const QLocale& locale)
