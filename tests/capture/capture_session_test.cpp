@@ -162,6 +162,15 @@ TEST(CaptureSession, BytesReadPastABlocksEndStayInOrder)
     EXPECT_EQ(log.bytes(), big);
     EXPECT_EQ(log.bytes(CaptureLog::kBlockBytes - 2, 10), big.mid(CaptureLog::kBlockBytes - 2, 10));
     EXPECT_EQ(log.text().text(), QString::fromLatin1(big));
+    // A whole block is handed out shared: a reader that lags (the fault checks)
+    // holds no second copy. Any other range is a copy of its own.
+    const QByteArray second = log.bytes(CaptureLog::kBlockBytes, CaptureLog::kBlockBytes);
+    EXPECT_EQ(second, big.mid(CaptureLog::kBlockBytes, CaptureLog::kBlockBytes));
+    EXPECT_TRUE(second.isSharedWith(log.blocks().at(1)));
+    EXPECT_FALSE(log.bytes(CaptureLog::kBlockBytes + 1, CaptureLog::kBlockBytes)
+                     .isSharedWith(log.blocks().at(1)));
+    EXPECT_EQ(log.bytes(3 * CaptureLog::kBlockBytes, CaptureLog::kBlockBytes),
+              big.mid(3 * CaptureLog::kBlockBytes));
 }
 
 }  // namespace

@@ -468,9 +468,11 @@ class Driver:
         return folder
 
     def start_program(self, service=None, folder=None, home=None, probe_url=None, max_txt=True,
-                      extra_env=None, accessible=True):
+                      extra_env=None, accessible=True, launcher=()):
         """Starts quillon against service (its /probe unless probe_url is given).
-        accessible: put its widgets on the accessibility bus (Person needs that)."""
+        accessible: put its widgets on the accessibility bus (Person needs that).
+        launcher: a command that prepares the program's surroundings and then
+        executes its last argument in its own place (same process id)."""
         if self.installed:
             folder = os.path.dirname(self.installed)
         else:
@@ -496,7 +498,7 @@ class Driver:
             env["QUILLON_PROBE_URL"] = probe_url
         env.update(extra_env or {})
         executable = self.installed or os.path.join(folder, "quillon")
-        popen = subprocess.Popen(tied([executable]), cwd=home,
+        popen = subprocess.Popen(tied(list(launcher) + [executable]), cwd=home,
                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, env=env)
         program = Program(popen, _Output(popen.stdout), folder, home)

@@ -3,7 +3,7 @@
 real quillon on a private X display, against the reference web service and the
 simulated device.
 
-    safety_scenarios.py --bin-dir build/bin journal-kill old-crash-offered faults-panel
+    safety_scenarios.py --bin-dir build/bin journal-kill old-crash-offered faults-panel lock-fifo
 
 Exit status 0 when the scenario passed, 77 when this machine cannot run it, 1
 otherwise.
@@ -14,6 +14,8 @@ import glob
 import json
 import os
 import signal
+import stat
+import subprocess
 import sys
 import time
 
@@ -149,8 +151,85 @@ def scenario_faults_panel(driver):
     device.stop()
 
 
+# Run as the program's launcher: a lock folder of its own at /run/lock (where
+# /var/lock leads, the first folder Qt's serial port takes), holding a FIFO in
+# the place of the port's lock file that this program cannot remove (a mount
+# point, as another user's file in the real, sticky folder would be).
+PRIVATE_LOCKS = """set -e
+mount -t tmpfs -o mode=1777 qv-test-locks /run/lock
+mkfifo "/run/lock/$1"
+mount --bind "/run/lock/$1" "/run/lock/$1"
+shift
+exec "$@"
+"""
+
+
+def private_lock_folder(lock_name):
+    """The launcher that gives the program its own lock folder with a FIFO at
+    lock_name, or Skip when this machine may not make a mount namespace."""
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0:
+        raise qvdrive.Skip("no private mount namespace for a lock folder (needs root)")
+    return ["unshare", "--mount", "--propagation", "private", "sh", "-c", PRIVATE_LOCKS, "sh",
+            lock_name]
+
+
+def scenario_lock_fifo(driver):
+    """A FIFO in the place of the port's lock file, which the user may not remove:
+    Connect answers at once with a message that names the FIFO and the command
+    that removes it; once it has gone, Connect opens the port and the capture
+    runs, with Qt's own lock file in that folder while connected."""
+    service = driver.start_service()
+    device = driver.start_device("--delay", 4000)
+    lock_name = "LCK.." + device.path[len("/dev/"):].replace("/", "_")
+    program = driver.start_program(service, launcher=private_lock_folder(lock_name))
+    person = Person(driver, program)
+    person.main_window()
+    # The program's view of its lock folder, seen from outside.
+    lock = os.path.join("/proc", str(program.pid), "root", "run", "lock", lock_name)
+    if not stat.S_ISFIFO(os.lstat(lock).st_mode):
+        raise Failure("no FIFO at the program's lock file place %s" % lock)
+
+    person.choose_port(device.path)
+    person.press("Conectar")
+    box, _, text = person.message_box(
+        "Porta Serial em uso por outro software. Port Serial in use by another application.",
+        roles=("dialog", "alert"))
+    text = qvdrive.normalise(text)
+    shown = "/run/lock/" + lock_name
+    for words in ("há um pipe nomeado (FIFO)", "there is a named pipe (FIFO)",
+                  "hay una tubería con nombre (FIFO)", "sudo rm " + shown):
+        if words not in text:
+            raise Failure("the message lacks %r; it reads %r" % (words, text))
+    driver.screenshot("lock-fifo.png")
+    person.answer(box)
+    if not person.has_button("Conectar") or not stat.S_ISFIFO(os.lstat(lock).st_mode):
+        raise Failure("after the refusal the program looks connected or the FIFO went")
+
+    # The person does what the message says (here: the mount goes first).
+    subprocess.run(["nsenter", "--target", str(program.pid), "--mount", "sh", "-c",
+                    'umount "$1" && rm "$1"', "sh", shown], check=True)
+    person.choose_port(device.path)
+    person.press("Conectar")
+    person.wait_connected("Desconectar")
+    person.wait_for_console("END OF PANIC REPORT", timeout=60)
+    with open(lock, "rb") as f:
+        owner = f.read().split(b"\n")[0].strip()
+    if owner != str(program.pid).encode():
+        raise Failure("the lock file while connected names %r, not quillon's pid %d"
+                      % (owner, program.pid))
+    person.press("Desconectar")
+    person.wait_connected("Conectar")
+    wait_until(lambda: not os.path.lexists(lock), 30, "the lock file to go at the disconnect")
+    driver.close_window(qvdrive.MAIN_TITLE.pattern)
+    if program.exit_status(30) != 0:
+        raise Failure("quillon ended with status %d" % program.popen.returncode)
+    device.stop()
+
+
 SCENARIOS = {"journal-kill": scenario_journal_kill, "old-crash-offered": scenario_old_crash_offered,
-             "faults-panel": scenario_faults_panel}
+             "faults-panel": scenario_faults_panel, "lock-fifo": scenario_lock_fifo}
 
 
 if __name__ == "__main__":

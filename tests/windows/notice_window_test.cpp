@@ -36,6 +36,43 @@ TEST(NoticeWindow, ShowsEachLanguageBesideItsFlag)
     }
 }
 
+TEST(NoticeWindow, KeepsItsDesignUnlessATextNeedsMoreRoom)
+{
+    // A catalogue notice fits as designed; one with advice added (a lock to
+    // remove, say) would lose its last lines: its label grows, the rows below
+    // and OK move down, the window with them.
+    const QString shortText = QStringLiteral("Port in use.");
+    QString longText = shortText;
+    for (int i = 0; i < 12; ++i)
+        longText += QStringLiteral(
+            "\r\nIn place of the lock file /run/lock/LCK..ttyUSB0 there is "
+            "a named pipe (FIFO). Fix: sudo rm /run/lock/LCK..ttyUSB0");
+    NoticeWindow designed;
+    designed.setTexts(QStringLiteral("t"), shortText, shortText, shortText);
+    NoticeWindow grown;
+    grown.setTexts(QStringLiteral("t"), shortText, longText, shortText);
+
+    const auto geometry = [](const NoticeWindow& w, const char* name) {
+        return w.findChild<QWidget*>(QLatin1String(name))->geometry();
+    };
+    EXPECT_EQ(geometry(grown, "infoBr"), geometry(designed, "infoBr"));
+    EXPECT_EQ(geometry(grown, "Image6"), geometry(designed, "Image6"));
+    QLabel* english = grown.infoEn();
+    EXPECT_GE(english->height(), english->heightForWidth(english->width()));
+    const int extra = english->height() - designed.infoEn()->height();
+    EXPECT_GT(extra, 0);
+    for (const char* below : {"Image5", "infoES", "Command1"})
+        EXPECT_EQ(geometry(grown, below), geometry(designed, below).translated(0, extra)) << below;
+    EXPECT_LT(english->geometry().bottom(), geometry(grown, "Image5").top());
+    EXPECT_EQ(grown.size(), designed.size() + QSize(0, extra));
+    EXPECT_LE(geometry(grown, "Command1").bottom(), grown.height());
+
+    // The next notice in the same window fits as designed again.
+    grown.setTexts(QStringLiteral("t"), shortText, shortText, shortText);
+    EXPECT_EQ(grown.size(), designed.size());
+    EXPECT_EQ(geometry(grown, "Command1"), geometry(designed, "Command1"));
+}
+
 TEST(NoticeWindow, ModalUntilOkIsPressed)
 {
     // The real dialogs seam: notice() returns only once the window's OK was pressed.

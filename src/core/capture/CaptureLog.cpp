@@ -17,6 +17,13 @@ QByteArray CaptureLog::bytes(qint64 from, qint64 length) const
 {
     from = std::clamp<qint64>(from, 0, m_byteCount);
     if (length < 0 || length > m_byteCount - from) length = m_byteCount - from;
+    // A whole full block is never written again: it is shared, not copied (a
+    // journal read back is appended a block at a time, and each goes to the
+    // fault checks, which may lag behind).
+    if (length == kBlockBytes && from % kBlockBytes == 0) {
+        const QByteArray& block = m_blocks.at(from / kBlockBytes);
+        if (block.size() == kBlockBytes) return block;
+    }
     QByteArray out;
     out.reserve(length);
     qint64 at = 0;

@@ -32,7 +32,8 @@ public:
     // The device's bytes.
     qint64 byteCount() const { return m_byteCount; }
     bool hasDeviceBytes() const { return m_byteCount > 0; }
-    // The bytes from `from` on, `length` of them (clamped).
+    // The bytes from `from` on, `length` of them (clamped). Exactly one whole
+    // block comes shared with the log rather than copied.
     QByteArray bytes(qint64 from = 0, qint64 length = -1) const;
     // The bytes as blocks, shared with the log (cheap): a snapshot for a writer.
     QList<QByteArray> blocks() const { return m_blocks; }

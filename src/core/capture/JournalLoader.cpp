@@ -1,11 +1,14 @@
 #include "capture/JournalLoader.h"
 
-#include <QElapsedTimer>
 #include <cerrno>
 
 #include "capture/CaptureLog.h"
 
 namespace qv {
+
+// A piece fills one block of the log, which then goes to the fault checks
+// shared rather than copied, however far behind they are.
+static_assert(JournalLoader::kPieceBytes == CaptureLog::kBlockBytes);
 
 JournalLoader::JournalLoader(CaptureLog& log, QObject* parent) : QObject(parent), m_log(log)
 {
@@ -29,6 +32,7 @@ bool JournalLoader::start(const QString& path, QString* reason)
     }
     m_read = 0;
     m_total = m_file.size();
+    m_sinceProgress.invalidate();
     m_clearing = true;
     m_log.clear();
     m_clearing = false;
@@ -63,7 +67,12 @@ void JournalLoader::readTurn()
         m_read += piece.size();
         m_log.append(piece);
     }
-    Q_EMIT progress(m_read, totalBytes());
+    // A progress box repaints (and, when modal, runs the event loop) at each
+    // step: told now and then is enough for a bar.
+    if (!m_sinceProgress.isValid() || m_sinceProgress.elapsed() >= kProgressIntervalMs) {
+        m_sinceProgress.start();
+        Q_EMIT progress(m_read, totalBytes());
+    }
     if (isLoading()) m_turn.start();  // not when cancelled meanwhile
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -17,7 +18,9 @@ class JournalLoader : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kPieceBytes = 1024 * 1024;
-    static constexpr int kTurnBudgetMs = 20;
+    static constexpr int kTurnBudgetMs = 10;
+    // Progress is told after the first turn, then at most this often, and at the end.
+    static constexpr int kProgressIntervalMs = 100;
 
     explicit JournalLoader(CaptureLog& log, QObject* parent = nullptr);
 
@@ -50,6 +53,7 @@ private:
     QTimer m_turn;
     qint64 m_read = 0;
     qint64 m_total = 0;
+    QElapsedTimer m_sinceProgress;
     int m_turnBudgetMs = kTurnBudgetMs;
     bool m_clearing = false;
 };

@@ -117,34 +117,37 @@ bool QtSerialLine::claimedElsewhere(const QString& device, SerialOpenResult& res
     return false;
 #else
     const qint64 self = QCoreApplication::applicationPid();
+    // Another reader is seen by its open file, lock or not. This slow look at
+    // every process comes first: nothing should stand between taking a stale
+    // lock away and Qt's own look at its place.
+    const QList<PortHolder> holders = findPortHolders(device, self);
+    if (!holders.isEmpty()) {
+        result = heldBy(holders);
+        return true;
+    }
     // Qt alone refuses an empty or garbage lock for its first 30 s and a dead
     // program's lock that it may not remove for ever, yet takes over a live
     // program's lock that names no program. Here only a live process other
     // than us holds a lock.
     const QString lockPath = serialLockFilePath(device);
-    if (!lockPath.isEmpty()) {
-        const LockFileState lock = inspectLockFile(lockPath, device, self);
-        if (lock.kind == LockFileState::Held) {
-            result = heldBy({lock.holder});
-            return true;
-        }
-        // Qt would wait for ever on a FIFO there, and follow a link: whatever is
-        // no lock file goes like a stale one, or is named in the message.
-        if ((lock.kind == LockFileState::Stale || lock.kind == LockFileState::NotALockFile) &&
-            !removeLock(lockPath, lock.shape)) {
-            result = SerialOpenResult{SerialOpenResult::InUse,
-                                      QStringLiteral("Stale lock file ") + lockPath,
-                                      static_cast<int>(QSerialPort::PermissionError)};
-            result.staleLock = lockPath;
-            result.staleLockKind = lock.shape;
-            return true;
-        }
+    if (lockPath.isEmpty()) return false;
+    const LockFileState lock = inspectLockFile(lockPath, device, self);
+    if (lock.kind == LockFileState::Held) {
+        result = heldBy({lock.holder});
+        return true;
     }
-    // Without a lock another reader is seen only by its open file.
-    const QList<PortHolder> holders = findPortHolders(device, self);
-    if (holders.isEmpty()) return false;
-    result = heldBy(holders);
-    return true;
+    // Qt would wait for ever on a FIFO there, and follow a link: whatever is
+    // no lock file goes like a stale one, or is named in the message.
+    if ((lock.kind == LockFileState::Stale || lock.kind == LockFileState::NotALockFile) &&
+        !removeLock(lockPath, lock.shape)) {
+        result =
+            SerialOpenResult{SerialOpenResult::InUse, QStringLiteral("Stale lock file ") + lockPath,
+                             static_cast<int>(QSerialPort::PermissionError)};
+        result.staleLock = lockPath;
+        result.staleLockKind = lock.shape;
+        return true;
+    }
+    return false;
 #endif
 }
 

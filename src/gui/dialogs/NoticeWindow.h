@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 
 class QLabel;
 class QPushButton;
@@ -20,6 +21,17 @@ public:
     QLabel* infoES() const { return m_infoES; }
 
 private:
+    // A flag and its text, with their designed places (twips).
+    struct Row {
+        QLabel* flag;
+        int flagTop;
+        QLabel* info;
+        int top;
+        int height;
+    };
+    void fitTexts();
+
+    std::array<Row, 3> m_rows{};
     QLabel* m_infoBr;
     QLabel* m_infoEn;
     QLabel* m_infoES;
