@@ -117,7 +117,7 @@ TEST(Boots, ConnectionsStartBootsAtTheLineHoldingTheirFirstByte)
     times.record(first.size() + second.size(), 90100);
     const BootDivider divider = BootLineReader::divide(first + second + third, times, isBanner);
     expectBoots(divider, {{Start::Connection, 0, 0, 0},
-                          {Start::Reconnection, 1, 0, 60000},
+                          {Start::Reconnection, 1, 60000, 60000},
                           {Start::Connection, 3, 90000, 90000}});
     EXPECT_EQ(divider.bootOfLine(0), 0);
     EXPECT_EQ(divider.bootOfLine(2), 1);
@@ -125,6 +125,19 @@ TEST(Boots, ConnectionsStartBootsAtTheLineHoldingTheirFirstByte)
     EXPECT_EQ(divider.bootOfLine(-1), -1);
     // Connections say nothing of how often the phone restarts.
     EXPECT_EQ(divider.medianRestartMs(), std::nullopt);
+
+    // Read as it arrives: a new connection's first line, still open, is not the
+    // boot before it.
+    BootDivider streamed(isBanner);
+    BootLineReader reader(streamed);
+    const QByteArray all = first + second + third;
+    reader.read(QByteArrayView(all).first(first.size() + second.size() + 5), times);
+    ASSERT_EQ(streamed.boots().size(), 2u);
+    EXPECT_EQ(streamed.boots().back().endMs, 60000);
+    reader.read(QByteArrayView(all).sliced(first.size() + second.size() + 5), times);
+    expectBoots(streamed, {{Start::Connection, 0, 0, 0},
+                           {Start::Reconnection, 1, 60000, 60000},
+                           {Start::Connection, 3, 90000, 90000}});
 }
 
 TEST(Boots, WithoutTimesOnlyTheConnectionStartsABoot)

@@ -12,7 +12,7 @@ bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
 
 BootDivider::BootDivider(BootStartTest isBootStart) : m_isBootStart(std::move(isBootStart)) {}
 
-void BootDivider::setConnectionStarts(const std::vector<ArrivalTimes::ConnectionStart>& starts)
+void BootDivider::setConnectionStarts(const std::vector<Connection>& starts)
 {
     // Marks only ever grow at the end (the last one may change its kind), so
     // those already passed stay passed.
@@ -28,19 +28,19 @@ void BootDivider::clear()
     m_lastTextMs = -1;
 }
 
-void BootDivider::startBoot(Boot::Start start, const BootLine& line)
+void BootDivider::startBoot(Boot::Start start, const BootLine& line, qint64 startMs)
 {
     if (!m_boots.empty()) {
         Boot& previous = m_boots.back();
         // Restarted into this one: the previous boot lasted until it; otherwise it
         // ended with its last byte (the line went away, or the phone was silent).
-        if (start == Boot::Start::BootLine && line.startMs >= 0) previous.endMs = line.startMs;
+        if (start == Boot::Start::BootLine && startMs >= 0) previous.endMs = startMs;
     }
     Boot boot;
     boot.start = start;
     boot.firstLine = line.line;
-    boot.startMs = line.startMs;
-    boot.endMs = line.startMs;
+    boot.startMs = startMs;
+    boot.endMs = startMs;
     m_boots.push_back(boot);
 }
 
@@ -49,24 +49,26 @@ void BootDivider::addLine(const BootLine& line)
     // A connection whose first byte lies before this line's end (or at its start,
     // for an empty line) starts a boot here; marks passed over within one line
     // count once, as the last of them.
-    std::optional<ArrivalTimes::ConnectionKind> connection;
+    std::optional<Connection> connection;
     while (m_nextConnection < m_connections.size()) {
         const qint64 byte = m_connections[m_nextConnection].byte;
         if (byte >= line.byteEnd && byte > line.byteStart) break;
-        connection = m_connections[m_nextConnection].kind;
+        connection = m_connections[m_nextConnection];
         ++m_nextConnection;
     }
     const bool blank = isBlank(line.text);
     if (connection) {
-        startBoot(*connection == ArrivalTimes::ConnectionKind::Reconnect ? Boot::Start::Reconnection
-                                                                         : Boot::Start::Connection,
-                  line);
+        // From the connection's first byte, or the line's when that came before.
+        startBoot(connection->kind == ArrivalTimes::ConnectionKind::Reconnect
+                      ? Boot::Start::Reconnection
+                      : Boot::Start::Connection,
+                  line, std::max(connection->ms, line.startMs));
     } else if (m_boots.empty()) {
-        startBoot(Boot::Start::Connection, line);
+        startBoot(Boot::Start::Connection, line, line.startMs);
     } else if (!blank && m_lastTextMs >= 0 && line.startMs >= 0 &&
                line.startMs - m_lastTextMs >= kSilenceMs && m_isBootStart &&
                m_isBootStart(line.text)) {
-        startBoot(Boot::Start::BootLine, line);
+        startBoot(Boot::Start::BootLine, line, line.startMs);
     }
     if (!blank && line.lastTextMs >= 0) m_lastTextMs = line.lastTextMs;
     reachedMs(std::max(line.startMs, line.lastTextMs));

@@ -12,7 +12,8 @@
 namespace qv {
 
 // One boot of the phone: from a connection's first byte, or from a line that
-// starts a boot after silence, to the next boot.
+// starts a boot after silence, to the next boot. Its first line is the one
+// holding its first byte.
 struct Boot {
     enum class Start { Connection, Reconnection, BootLine };
     Start start = Start::Connection;
@@ -47,15 +48,23 @@ public:
     explicit BootDivider(BootStartTest isBootStart = {});
     void setBootStartTest(BootStartTest isBootStart) { m_isBootStart = std::move(isBootStart); }
 
-    // Connections begin at these bytes (ArrivalTimes::connectionStarts(), in
-    // order); marks already given may be given again.
-    void setConnectionStarts(const std::vector<ArrivalTimes::ConnectionStart>& starts);
+    struct Connection {
+        qint64 byte = 0;  // its first byte
+        ArrivalTimes::ConnectionKind kind = ArrivalTimes::ConnectionKind::Connect;
+        qint64 ms = -1;  // that byte's arrival
+    };
+    // Connections begin at these bytes, in order (the list grows at its end; its
+    // last entry may change while no line followed it).
+    void setConnectionStarts(const std::vector<Connection>& starts);
     void addLine(const BootLine& line);
     // The capture's last byte so far arrived at `ms` (the last boot's end).
     void reachedMs(qint64 ms);
     void clear();
 
     const std::vector<Boot>& boots() const { return m_boots; }
+    // A connection began after the last line given: bytes from here on are not
+    // the last boot's.
+    bool connectionPending() const { return m_nextConnection < m_connections.size(); }
     // The boot that line `line` belongs to (-1 before the first line).
     int bootOfLine(qint64 line) const;
     // How often the phone restarts: the median time between the starts of two
@@ -63,10 +72,10 @@ public:
     std::optional<qint64> medianRestartMs() const;
 
 private:
-    void startBoot(Boot::Start start, const BootLine& line);
+    void startBoot(Boot::Start start, const BootLine& line, qint64 startMs);
 
     BootStartTest m_isBootStart;
-    std::vector<ArrivalTimes::ConnectionStart> m_connections;
+    std::vector<Connection> m_connections;
     std::size_t m_nextConnection = 0;
     std::vector<Boot> m_boots;
     qint64 m_lastTextMs = -1;  // the last text's arrival

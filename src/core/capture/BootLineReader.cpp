@@ -5,6 +5,16 @@
 
 namespace qv {
 
+void BootLineReader::takeConnections(const ArrivalTimes& times)
+{
+    const std::vector<ArrivalTimes::ConnectionStart>& starts = times.connectionStarts();
+    std::vector<BootDivider::Connection> connections;
+    connections.reserve(starts.size());
+    for (const ArrivalTimes::ConnectionStart& start : starts)
+        connections.push_back({start.byte, start.kind, times.timeOfByte(start.byte)});
+    m_divider.setConnectionStarts(connections);
+}
+
 void BootLineReader::clear()
 {
     m_breaks.reset();
@@ -42,7 +52,7 @@ void BootLineReader::endLine(qint64 end, const ArrivalTimes& times)
 void BootLineReader::read(QByteArrayView bytes, const ArrivalTimes& times)
 {
     if (bytes.isEmpty()) return;
-    m_divider.setConnectionStarts(times.connectionStarts());
+    takeConnections(times);
     const qint64 base = m_at;
     qint64 textFrom = base;  // where the text not yet added starts
     m_breaks.read(
@@ -59,12 +69,13 @@ void BootLineReader::read(QByteArrayView bytes, const ArrivalTimes& times)
         });
     addText(bytes.sliced(textFrom - base));
     m_at = base + bytes.size();
-    m_divider.reachedMs(times.timeOfByte(m_at - 1));
+    // The line being read is the last boot's, unless a connection begins in it.
+    if (!m_divider.connectionPending()) m_divider.reachedMs(times.timeOfByte(m_at - 1));
 }
 
 void BootLineReader::finish(const ArrivalTimes& times)
 {
-    m_divider.setConnectionStarts(times.connectionStarts());
+    takeConnections(times);
     if (m_inText) endLine(m_at, times);
 }
 

@@ -31,6 +31,7 @@ public:
                               BootDivider::BootStartTest isBootStart);
 
 private:
+    void takeConnections(const ArrivalTimes& times);
     void addText(QByteArrayView text);
     void endLine(qint64 end, const ArrivalTimes& times);
 
