@@ -2,12 +2,13 @@
 // file's place: each ends promptly, and a hostile file counts as a missing or
 // unreadable one (the journal index is rebuilt from the journals, the built-in
 // fault database serves, a lock that is no lock file is named as such, the
-// language is Portuguese).
+// language is Portuguese, a journal opens without times).
 
 #include <QTemporaryDir>
 
 #include "HostileFile.h"
 #include "capture/JournalIndex.h"
+#include "capture/TimesSidecar.h"
 #include "faults/FaultDatabaseStore.h"
 #include "i18n/LanguageSetting.h"
 #include "serial/PortClaims.h"
@@ -192,6 +193,26 @@ TEST_P(HostileFiles, TheLanguageFileGivesPortugueseUnlessItIsARegularFileSayingO
     const bool spanish =
         h == Hostile::LinkToGoodFile || h == Hostile::HugeSparse || h == Hostile::Truncated;
     EXPECT_EQ(state.languageId, spanish ? 3 : 1);
+}
+
+TEST_P(HostileFiles, AJournalsTimesComeOnlyFromARegularFileInOrder)
+{
+    ASSERT_TRUE(writeTo(path(kJournal), kJournalBytes));
+    // Cut in half, the good times keep their first whole record.
+    const QByteArray good = "quillon-times 1\n0 0\n5 300\n9 1200\n13 1500\n";
+    const QByteArray absurd = "quillon-times 1\n0 0\n99999999999999999999999 5\n";
+    HostileFile hostile(timesSidecarPath(path(kJournal)), GetParam(), good, absurd);
+    if (!hostile.made) GTEST_SKIP() << "cannot be made here";
+    TimesSidecarContents contents;
+    ASSERT_TRUE(hostile.endsPromptly([&] { contents = readTimesSidecar(path(kJournal)); }));
+    if (GetParam() == Hostile::Truncated) {
+        EXPECT_EQ(contents.status, TimesSidecarContents::Status::Read);
+        EXPECT_EQ(contents.times.reads(), (std::vector<ArrivalTimes::Read>{{0, 0}}));
+    } else {
+        EXPECT_EQ(contents.status, TimesSidecarContents::Status::Refused);
+        EXPECT_TRUE(contents.times.isEmpty());
+        EXPECT_FALSE(contents.reason.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFiles, ::testing::ValuesIn(kAllHostile),

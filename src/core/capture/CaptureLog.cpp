@@ -111,6 +111,7 @@ void CaptureLog::clear()
 {
     m_nextSlice.stop();
     m_blocks.clear();
+    m_times.clear();
     m_byteCount = 0;
     m_shownUpTo = 0;
     m_introShown = false;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "capture/ArrivalTimes.h"
 #include "capture/ConsoleText.h"
 
 namespace qv {
@@ -37,6 +38,10 @@ public:
     QByteArray bytes(qint64 from = 0, qint64 length = -1) const;
     // The bytes as blocks, shared with the log (cheap): a snapshot for a writer.
     QList<QByteArray> blocks() const { return m_blocks; }
+
+    // When the bytes arrived (recorded by whoever appends them); emptied with the log.
+    ArrivalTimes& times() { return m_times; }
+    const ArrivalTimes& times() const { return m_times; }
 
     // What the console shows.
     const ConsoleText& text() const { return m_text; }
@@ -83,6 +88,7 @@ private:
     qint64 m_byteCount = 0;
     qint64 m_shownUpTo = 0;  // bytes handed to the text so far
     ConsoleText m_text;
+    ArrivalTimes m_times;
     bool m_introShown = false;
     QTimer m_nextSlice;
     int m_sliceBudgetMs = kSliceBudgetMs;

@@ -53,6 +53,7 @@ SerialOpenResult CaptureSession::connectTo(const QString& portPath)
     // Text of an earlier connection is shown whole before this one's starts.
     m_log.finishShowing();
     if (m_journal && m_clock) m_journal->begin(portPath, m_clock->now());
+    m_log.times().markConnection(m_log.byteCount(), ArrivalTimes::ConnectionKind::Connect);
     m_pollTimer.start();
     Q_EMIT stateChanged(true);
     return result;
@@ -60,6 +61,8 @@ SerialOpenResult CaptureSession::connectTo(const QString& portPath)
 
 void CaptureSession::receive(const QByteArray& bytes, bool show)
 {
+    if (m_clock && !bytes.isEmpty())
+        m_log.times().record(m_log.byteCount(), m_clock->monotonicMs());
     // To disk first, in the read that took them: a crash right after loses nothing.
     if (m_journal && !bytes.isEmpty()) m_journal->append(bytes);
     if (show)
@@ -195,6 +198,8 @@ void CaptureSession::tryReconnect()
     m_portPath = path;
     m_reconnectTimer.stop();
     m_state = State::Connected;
+    m_log.times().markConnection(m_log.byteCount(), ArrivalTimes::ConnectionKind::Reconnect);
+    if (m_journal) m_journal->markReconnect();
     m_pollTimer.start();
     Q_EMIT reconnectingChanged(false);
     Q_EMIT stateChanged(true);

@@ -58,7 +58,8 @@ public:
     State state() const { return m_state; }
 
     // Every byte received also goes to `journal` (begun at each connect, ended
-    // at each disconnect); `clock` dates it. Both must outlive the session.
+    // at each disconnect); `clock` dates it and times each read in the log's
+    // times (a null journal with a clock only times). Both must outlive the session.
     void setJournal(Journal* journal, const Clock* clock);
     Journal* journal() const { return m_journal.data(); }
     // Whether a failed line is waited for (on unless set); `exists` tells whether

@@ -160,6 +160,9 @@ bool Journal::begin(const QString& portName, const QDateTime& start)
     entry.fileName = m_fileName;
     entry.start = start;
     entry.port = portName;
+    // Without its times the journal still holds the whole capture.
+    m_times.begin(filePath());
+
     // The index is a summary that can be rebuilt from the files: a failure to
     // write it costs nothing of the capture.
     m_index.recordBegun(entry);
@@ -169,6 +172,7 @@ bool Journal::begin(const QString& portName, const QDateTime& start)
 void Journal::append(QByteArrayView bytes)
 {
     if (!m_open || m_failed || bytes.isEmpty()) return;
+    m_times.read(m_bytes, m_clock.monotonicMs());
     errno = 0;
     const qint64 written = m_file.write(bytes.data(), bytes.size());
     if (written > 0) m_bytes += written;
@@ -269,6 +273,11 @@ bool Journal::takeSyncOutcome(int systemError, qint64 syncedBytes)
     return true;
 }
 
+void Journal::markReconnect()
+{
+    if (m_open && !m_failed) m_times.reconnect(m_bytes);
+}
+
 void Journal::sync()
 {
     if (!m_open || m_failed) return;
@@ -298,6 +307,7 @@ void Journal::closeFile()
 {
     m_syncTimer.stop();
     m_unsynced = false;
+    m_times.end();
     if (m_file.isOpen()) m_file.close();  // also drops the lock
 }
 

@@ -10,6 +10,7 @@
 #include <future>
 
 #include "capture/JournalIndex.h"
+#include "capture/TimesSidecar.h"
 
 namespace qv {
 
@@ -49,6 +50,9 @@ public:
     // The bytes exactly as the line gave them. Ignored when no journal is open or
     // it has failed.
     void append(QByteArrayView bytes);
+    // The line came back after a replug: the next bytes are a reconnection's
+    // (kept in the journal's times).
+    void markReconnect();
     // Puts everything appended so far on the disk now, waiting for it (when the
     // line fails, say).
     void sync();
@@ -97,6 +101,7 @@ private:
     JournalIndex m_index;
     const Clock& m_clock;
     QFile m_file;
+    TimesSidecarWriter m_times;  // when each append arrived, beside the file
     QTimer m_syncTimer;
     int m_syncIntervalMs = kDefaultSyncIntervalMs;
     bool m_unsynced = false;  // bytes appended that no sync has covered yet

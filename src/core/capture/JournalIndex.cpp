@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "capture/TimesSidecar.h"
 #include "system/SafeFileWriter.h"
 #include "system/UntrustedFile.h"
 
@@ -340,6 +341,7 @@ bool JournalIndex::remove(const QString& fileName)
                                      [&](const JournalEntry& e) { return e.fileName == fileName; });
         if (at == entries.end() || isInUse(fileName)) return;
         if (!QFile::remove(pathOf(fileName)) && QFileInfo::exists(pathOf(fileName))) return;
+        QFile::remove(timesSidecarPath(pathOf(fileName)));
         entries.erase(at);
         removed = true;
     });
@@ -400,6 +402,7 @@ QStringList JournalIndex::prune(const QDateTime& now, const JournalLimits& limit
             if (unsaved || e.awaitsOffer() || isInUse(e.fileName)) continue;
             if (!QFile::remove(pathOf(e.fileName)) && QFileInfo::exists(pathOf(e.fileName)))
                 continue;
+            QFile::remove(timesSidecarPath(pathOf(e.fileName)));
             total -= e.bytes;
             removed.append(e.fileName);
         }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "capture/CaptureLog.h"
+#include "capture/TimesSidecar.h"
 
 namespace qv {
 
@@ -36,6 +37,8 @@ bool JournalLoader::start(const QString& path, QString* reason)
     m_clearing = true;
     m_log.clear();
     m_clearing = false;
+    // A journal without its times (or with times not to be trusted) opens without.
+    m_log.times() = readTimesSidecar(path).times;
     m_turn.start();
     return true;
 }

@@ -7,13 +7,17 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
+#include "capture/ArrivalTimes.h"
 #include "capture/CaptureLog.h"
+#include "capture/LineTimePrefixer.h"
+#include "capture/TimesSidecar.h"
 #include "i18n/TextCatalog.h"
 #include "system/Dialogs.h"
 
@@ -25,6 +29,12 @@ QString logFileName(const QDateTime& when, int languageId)
                                                               : QStringLiteral("dd-MM-yyyy"));
     const QString time = when.time().toString(QStringLiteral("HH-mm-ss"));
     return QStringLiteral("quillon ") + date + QLatin1Char(' ') + time + QStringLiteral(".txt");
+}
+
+QString timesLogFileName(const QDateTime& when, int languageId)
+{
+    QString name = logFileName(when, languageId);
+    return name.insert(name.size() - int(qstrlen(".txt")), QStringLiteral(" times"));
 }
 
 QString numberedName(const QString& name, int copy)
@@ -97,21 +107,31 @@ QString systemReason(int error, const QString& otherwise = QString())
     return otherwise.isEmpty() ? qt_error_string(EIO) : otherwise;
 }
 
-// Each piece of `source` through the line-end rule, then the file's end, written
-// to `file` as it is made. False, with `reason`, when a read or a write fails.
-bool writeThroughRule(QFile& file, const ByteSource& source, qint64& deviceBytes, QString& reason)
+// Each piece of `source` (with its lines' times, given `times`) through the
+// line-end rule, then the file's end, written to `file` as it is made. False,
+// with `reason`, when a read or a write fails.
+bool writeThroughRule(QFile& file, const ByteSource& source, const ArrivalTimes* times,
+                      qint64& deviceBytes, QString& reason)
 {
     LineEndRule rule;
+    std::optional<LineTimePrefixer> prefixer;
+    if (times) prefixer.emplace(*times);
     QByteArray piece;
+    QByteArray stamped;
     QByteArray out;
     deviceBytes = 0;
     for (;;) {
         piece.clear();
         if (!source(piece, reason)) return false;
-        if (piece.isEmpty())
+        if (piece.isEmpty()) {
             rule.finish(out);
-        else
+        } else if (prefixer) {
+            stamped.clear();
+            prefixer->apply(piece, stamped);
+            rule.apply(stamped, out);
+        } else {
             rule.apply(piece, out);
+        }
         deviceBytes += piece.size();
         errno = 0;
         if (file.write(out) != out.size()) {
@@ -182,7 +202,8 @@ WriteOutcome claimName(const QString& hidden, const QString& folder, const QStri
     return {false, folder + QLatin1Char('/') + name, systemReason(EEXIST)};
 }
 
-WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSource& source)
+WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSource& source,
+                      const ArrivalTimes* times)
 {
     const QString intended = folder + QLatin1Char('/') + name;
     QString hidden;
@@ -202,7 +223,7 @@ WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSour
     };
     qint64 deviceBytes = 0;
     QString reason;
-    if (!writeThroughRule(file, source, deviceBytes, reason)) return abandon(reason);
+    if (!writeThroughRule(file, source, times, deviceBytes, reason)) return abandon(reason);
     // On the disk before it has a name: a power cut leaves a whole log or none.
     if (::fdatasync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)
         return abandon(systemReason(errno));
@@ -215,7 +236,8 @@ WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSour
 #else
 
 // Elsewhere the name is taken with a file opened as new only, then written.
-WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSource& source)
+WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSource& source,
+                      const ArrivalTimes* times)
 {
     QFile file;
     QString path;
@@ -228,7 +250,7 @@ WriteOutcome writeLog(const QString& folder, const QString& name, const ByteSour
     if (!file.isOpen()) return {false, path, systemReason(EEXIST)};
     qint64 deviceBytes = 0;
     QString reason;
-    if (!writeThroughRule(file, source, deviceBytes, reason)) {
+    if (!writeThroughRule(file, source, times, deviceBytes, reason)) {
         file.remove();
         return {false, path, reason};
     }
@@ -246,15 +268,18 @@ LogWriter::~LogWriter() { wait(); }
 
 bool LogWriter::busy() const { return m_thread != nullptr; }
 
-void LogWriter::start(const QString& folder, const QString& name, const QList<QByteArray>& blocks)
+void LogWriter::start(const QString& folder, const QString& name, const QList<QByteArray>& blocks,
+                      std::shared_ptr<const ArrivalTimes> times)
 {
-    run([this, folder, name, blocks] {
+    run([this, folder, name, blocks, times] {
         qsizetype next = 0;
-        const WriteOutcome outcome =
-            writeLog(folder, name, [&blocks, &next](QByteArray& piece, QString&) {
+        const WriteOutcome outcome = writeLog(
+            folder, name,
+            [&blocks, &next](QByteArray& piece, QString&) {
                 while (next < blocks.size() && piece.isEmpty()) piece = blocks.at(next++);
                 return true;
-            });
+            },
+            times.get());
         QMetaObject::invokeMethod(
             this,
             [this, outcome] {
@@ -265,17 +290,20 @@ void LogWriter::start(const QString& folder, const QString& name, const QList<QB
     });
 }
 
-void LogWriter::start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal)
+void LogWriter::start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal,
+                      std::shared_ptr<const ArrivalTimes> times)
 {
-    run([this, folder, name, journal] {
-        const WriteOutcome outcome =
-            writeLog(folder, name, [&journal](QByteArray& piece, QString& reason) {
+    run([this, folder, name, journal, times] {
+        const WriteOutcome outcome = writeLog(
+            folder, name,
+            [&journal](QByteArray& piece, QString& reason) {
                 errno = 0;
                 piece = journal->read(kJournalChunkBytes);
                 if (journal->error() == QFileDevice::NoError) return true;
                 reason = systemReason(errno, journal->errorString());
                 return false;
-            });
+            },
+            times.get());
         journal->close();
         QMetaObject::invokeMethod(
             this,
@@ -326,7 +354,7 @@ bool CaptureSaver::makeFolder(const QString& desktopFolder)
 }
 
 bool CaptureSaver::save(const CaptureLog& log, const QDateTime& when, const QString& desktopFolder,
-                        int languageId)
+                        int languageId, SaveForm form)
 {
     if (busy() || !makeFolder(desktopFolder)) return false;
     QList<QByteArray> blocks = log.blocks();
@@ -336,12 +364,16 @@ bool CaptureSaver::save(const CaptureLog& log, const QDateTime& when, const QStr
         shown.replace("\r\n", "\n");
         blocks = {shown};
     }
-    m_writer.start(desktopFolder, logFileName(when, languageId), blocks);
+    if (form == SaveForm::WithTimes)
+        m_writer.start(desktopFolder, timesLogFileName(when, languageId), blocks,
+                       std::make_shared<const ArrivalTimes>(log.times()));
+    else
+        m_writer.start(desktopFolder, logFileName(when, languageId), blocks);
     return true;
 }
 
 bool CaptureSaver::saveJournal(const QString& journalPath, const QDateTime& when,
-                               const QString& desktopFolder, int languageId)
+                               const QString& desktopFolder, int languageId, SaveForm form)
 {
     if (busy()) return false;
     auto journal = std::make_shared<QFile>(journalPath);
@@ -356,7 +388,11 @@ bool CaptureSaver::saveJournal(const QString& journalPath, const QDateTime& when
         return false;
     }
     if (!makeFolder(desktopFolder)) return false;
-    m_writer.start(desktopFolder, logFileName(when, languageId), std::move(journal));
+    if (form == SaveForm::WithTimes)
+        m_writer.start(desktopFolder, timesLogFileName(when, languageId), std::move(journal),
+                       std::make_shared<const ArrivalTimes>(readTimesSidecar(journalPath).times));
+    else
+        m_writer.start(desktopFolder, logFileName(when, languageId), std::move(journal));
     return true;
 }
 

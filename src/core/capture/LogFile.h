@@ -14,6 +14,7 @@ class QThread;
 
 namespace qv {
 
+class ArrivalTimes;
 class CaptureLog;
 class Dialogs;
 class TextCatalog;
@@ -23,6 +24,8 @@ class TextCatalog;
 // "quillon 2026-12-05 07-30-00.txt" in English (language 2),
 // "quillon 05-12-2026 07-30-00.txt" in every other language.
 QString logFileName(const QDateTime& when, int languageId);
+// The same with " times" before ".txt": the log with each line's arrival time.
+QString timesLogFileName(const QDateTime& when, int languageId);
 
 // `name` for the first copy, and with " (2)", " (3)", ... before the extension
 // for the next ones.
@@ -60,10 +63,13 @@ public:
 
     bool busy() const;
     // Starts writing `blocks` (their bytes through the line-end rule) as `name`
-    // in `folder`; `finished` follows on this object's thread.
-    void start(const QString& folder, const QString& name, const QList<QByteArray>& blocks);
+    // in `folder`; `finished` follows on this object's thread. With `times`,
+    // each line begins with its arrival time (LineTimePrefixer).
+    void start(const QString& folder, const QString& name, const QList<QByteArray>& blocks,
+               std::shared_ptr<const ArrivalTimes> times = nullptr);
     // The same from a journal file opened for reading; it is read to its end.
-    void start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal);
+    void start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal,
+               std::shared_ptr<const ArrivalTimes> times = nullptr);
     // Waits until the writing ends (tests, and the program's end).
     void wait();
 
@@ -79,6 +85,9 @@ private:
     QThread* m_thread = nullptr;
 };
 
+// The plain log, or the log with each line's arrival time under timesLogFileName().
+enum class SaveForm { Plain, WithTimes };
+
 // `btSalvar`: saves the capture to a new file in the Desktop folder (created
 // when missing, as a file manager would) and confirms with the path, or says
 // what failed, where and why. The window answers while a large log is written.
@@ -91,11 +100,12 @@ public:
     // none) as of `when` into `desktopFolder`. False when a save is still running
     // or it failed at once (its box shown).
     bool save(const CaptureLog& log, const QDateTime& when, const QString& desktopFolder,
-              int languageId);
-    // The same for a journal's file, read from the disk as it is written out.
-    // A journal that cannot be read (removed meanwhile, say) is said so.
+              int languageId, SaveForm form = SaveForm::Plain);
+    // The same for a journal's file, read from the disk as it is written out
+    // (with the times of its sidecar, when it has them). A journal that cannot be
+    // read (removed meanwhile, say) is said so.
     bool saveJournal(const QString& journalPath, const QDateTime& when,
-                     const QString& desktopFolder, int languageId);
+                     const QString& desktopFolder, int languageId, SaveForm form = SaveForm::Plain);
     bool busy() const { return m_writer.busy(); }
     void wait() { m_writer.wait(); }
 
