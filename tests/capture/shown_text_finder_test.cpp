@@ -8,6 +8,7 @@
 
 #include "capture/ConsoleStore.h"
 #include "capture/FindWorker.h"
+#include "capture/ShownTextCopy.h"
 #include "capture/ShownTextFinder.h"
 
 namespace qv {
@@ -153,6 +154,34 @@ TEST(ShownTextFinder, AReadStoppedPartWayGoesOnWhereItStopped)
     const std::vector<qint64> more = finder.takeFound();
     found.insert(found.end(), more.begin(), more.end());
     EXPECT_EQ(found, expectedMatches(shown.store, QStringLiteral("panic"), Qt::CaseInsensitive));
+}
+
+TEST(ShownTextCopy, ReadsTheShownTextOfAnyRangeFromTheBytes)
+{
+    const QByteArray lineEnds[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r"};
+    for (const QByteArray& lineEnd : lineEnds) {
+        for (const qint64 blockBytes : {qint64(7), qint64(1) << 40}) {
+            SCOPED_TRACE(lineEnd.toHex().toStdString() + " block " + std::to_string(blockBytes));
+            Shown shown(blockBytes);
+            shown.append(bootLog(lineEnd, 30000) + "Euro \xe2\x82", false);
+            shown.append("", true);  // a character cut at a disconnect
+            shown.append("\xac and on" + lineEnd + "last");
+            const qint64 size = shown.store.shownSize();
+            const std::pair<qint64, qint64> ranges[] = {
+                {0, size},   {1, 2}, {5, 9020}, {size - 30, size}, {size / 2, size / 2 + 20000},
+                {size, size}};
+            std::atomic<bool> cancelled{false};
+            for (const auto& [from, to] : ranges) {
+                SCOPED_TRACE(std::to_string(from) + ".." + std::to_string(to));
+                EXPECT_EQ(
+                    ShownTextCopy::read(ShownTextCopy::what(shown.store, from, to), cancelled),
+                    shown.store.shownText(from, to));
+            }
+            cancelled = true;
+            EXPECT_TRUE(ShownTextCopy::read(ShownTextCopy::what(shown.store, 0, size), cancelled)
+                            .isEmpty());
+        }
+    }
 }
 
 TEST(FindWorker, ANewSearchReplacesTheOneRunningAndItsResults)
