@@ -73,6 +73,10 @@ void ConsoleSearch::takeResults()
     if (results.generation != m_generation || !m_looking) return;
     const bool wasSearching = searching();
     const bool found = results.count != m_count;
+    // Past a million matches room for every kept one is taken at once: doubling
+    // would copy tens of MB at a time on this thread.
+    const std::size_t needed = m_matches.size() + results.found.size();
+    if (needed > m_matches.capacity() && needed > kMaxKept / 4) m_matches.reserve(kMaxKept);
     m_matches.insert(m_matches.end(), results.found.begin(), results.found.end());
     m_count = results.count;
     m_shownRead = results.shownRead;
