@@ -77,12 +77,12 @@ int main(int argc, char** argv)
     view.show();
     const QString chunk = bootChunk(0, 16000);  // about 1.1 MB
     int line = 0;
-    while (text.size() < qint64(megabytes) * 1024 * 1024) {
+    while (text.store().shownSize() < qint64(megabytes) * 1024 * 1024) {
         text.append(line % 250000 < 16000 && line > 0 ? bootChunk(line, 16000) : chunk);
         line += 16000;
     }
     QCoreApplication::processEvents();
-    std::printf("console: %.1f MB, %lld lines\n", double(text.size()) / (1024 * 1024),
+    std::printf("console: %.1f MB, %lld lines\n", double(text.store().shownSize()) / (1024 * 1024),
                 static_cast<long long>(text.store().lineCount()));
     for (const QString& needle :
          {QStringLiteral("smc panic"), QStringLiteral("usb 1-1"), QStringLiteral("no such text")}) {

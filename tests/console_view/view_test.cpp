@@ -319,18 +319,23 @@ TEST(ConsoleViewSelection, CopiesTheShownTextOfRangesThatSpanAppends)
          [](ViewRig& r) { QTest::mouseDClick(r.area(), Qt::LeftButton, {}, r.at(15)); },
          QStringLiteral("kernel")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ViewRig r;
-        for (const QString& chunk : chunks) r.model.append(chunk);
-        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        c.select(r);
-        r.keys({{Qt::Key_C, Qt::ControlModifier}});
-        EXPECT_EQ(ViewRig::clipboard(), c.copied);
-        // A copy is the model's exact text of the range, its CRs left out.
-        EXPECT_EQ(ViewRig::clipboard(),
-                  r.modelTextWithoutCr(r.view.selectionStart(), r.view.selectionEnd()));
-    }
+    // Copied at once, or every copy read from the bytes on a thread of its own.
+    for (const qint64 atOnce : {ConsoleView::kCopyAtOnceCharacters, qint64(0)})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + std::string(atOnce ? "" : " (on a thread)"));
+            ViewRig r;
+            r.view.setCopyAtOnceCharacters(atOnce);
+            for (const QString& chunk : chunks) r.model.append(chunk);
+            QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+            c.select(r);
+            r.keys({{Qt::Key_C, Qt::ControlModifier}});
+            EXPECT_TRUE(
+                QTest::qWaitFor([] { return ViewRig::clipboard() != QLatin1String("before"); }));
+            EXPECT_EQ(ViewRig::clipboard(), c.copied);
+            // A copy is the model's exact text of the range, its CRs left out.
+            EXPECT_EQ(ViewRig::clipboard(),
+                      r.modelTextWithoutCr(r.view.selectionStart(), r.view.selectionEnd()));
+        }
 }
 
 TEST(ConsoleViewSelection, NothingSelectedCopiesNothing)

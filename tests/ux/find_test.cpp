@@ -71,25 +71,57 @@ TEST(ConsoleSearch, FindsEveryMatchOnceWhereverTheWindowsAreCut)
     }
 }
 
-TEST(ConsoleSearch, WorksInStepsThroughTheEventLoop)
+TEST(ConsoleSearch, ResultsComeInOrderThroughTheEventLoop)
 {
     ConsoleText model;
     QString text;
     for (int i = 0; i < 40000; ++i) text += QStringLiteral("line %1 of the boot log\n").arg(i);
     model.append(text);
     ConsoleSearch search(model);
-    search.setStepBudget(0);  // one window per turn of the event loop
-    int changes = 0;
-    QObject::connect(&search, &ConsoleSearch::changed, [&] { ++changes; });
+    search.setReportEvery(0);  // a batch after every piece read
+    std::vector<std::vector<qint64>> seen;
+    QObject::connect(&search, &ConsoleSearch::changed, [&] { seen.push_back(search.matches()); });
     search.start(QStringLiteral("BOOT"), Qt::CaseInsensitive);
-    EXPECT_TRUE(search.matches().empty());  // nothing is searched before the loop turns
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(search.matches().empty());  // nothing comes before the loop turns
     EXPECT_TRUE(search.searching());
-    EXPECT_GT(search.count(), 0);
-    EXPECT_LT(search.count(), 40000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !search.searching(); }));
     EXPECT_EQ(search.count(), 40000);
-    EXPECT_GT(changes, 2);
+    EXPECT_EQ(search.matches(),
+              expectedMatches(model, QStringLiteral("BOOT"), Qt::CaseInsensitive));
+    // Every batch added to the matches before it, none lost or given twice.
+    for (const std::vector<qint64>& then : seen) {
+        ASSERT_LE(then.size(), search.matches().size());
+        EXPECT_TRUE(std::equal(then.begin(), then.end(), search.matches().begin()));
+    }
+}
+
+TEST(ConsoleSearch, ANewNeedleGivesUpTheSearchRunning)
+{
+    ConsoleText model;
+    QString text;
+    for (int i = 0; i < 60000; ++i) text += QStringLiteral("usb %1 power up ok\r\n").arg(i);
+    model.append(text);
+    ConsoleSearch search(model);
+    search.setReportEvery(0);
+    search.start(QStringLiteral("usb"), Qt::CaseSensitive);  // every line
+    const QString later = QStringLiteral("power up ok");
+    const std::vector<qint64> expected = expectedMatches(model, later, Qt::CaseSensitive);
+    // Once the needle changed, only its own matches, in order.
+    bool stale = false;
+    QObject::connect(&search, &ConsoleSearch::changed, [&] {
+        const std::vector<qint64>& now = search.matches();
+        if (search.needle() == later &&
+            (now.size() > expected.size() || !std::equal(now.begin(), now.end(), expected.begin())))
+            stale = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return search.count() > 0; }));
+    search.start(later, Qt::CaseSensitive);
+    EXPECT_TRUE(search.matches().empty());
+    EXPECT_EQ(search.count(), 0);
+    search.finish();
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(search.count(), 60000);
+    EXPECT_EQ(search.matches(), expected);
 }
 
 TEST(ConsoleSearch, TextThatArrivesLaterIsSearchedAndAReplacedTextStartsAgain)

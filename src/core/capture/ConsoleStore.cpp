@@ -47,6 +47,16 @@ void ConsoleStore::indexUpTo(qint64 end, bool atEnd)
     }
 }
 
+ConsoleStore::Snapshot ConsoleStore::snapshot() const
+{
+    Snapshot shown;
+    if (m_blocks) shown.blocks = *m_blocks;
+    shown.blockBytes = m_blockBytes;
+    shown.end = shownBytes();
+    shown.forcedEnds = m_forcedEnds;
+    return shown;
+}
+
 QByteArray ConsoleStore::bytes(qint64 from, qint64 to) const
 {
     QByteArray out;

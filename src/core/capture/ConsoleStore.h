@@ -51,6 +51,17 @@ public:
     qint64 longestLine() const { return m_index.longestLine(); }
     const LineIndex& index() const { return m_index; }
 
+    // What a reader on another thread needs to read the shown text from the bytes
+    // themselves: the blocks (shared, not copied), where the shown bytes end, and
+    // where decoding starts afresh (a cut character shown byte by byte).
+    struct Snapshot {
+        QList<QByteArray> blocks;
+        qint64 blockBytes = 1;
+        qint64 end = 0;
+        std::vector<qint64> forcedEnds;
+    };
+    Snapshot snapshot() const;
+
     // Bytes held for the index (for measurements).
     std::size_t memoryUsed() const { return m_index.memoryUsed(); }
 

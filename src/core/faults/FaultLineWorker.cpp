@@ -14,7 +14,8 @@ constexpr qint64 kPublishEveryMs = 100;
 
 }  // namespace
 
-FaultLineWorker::FaultLineWorker(std::function<void()> ready) : m_ready(std::move(ready))
+FaultLineWorker::FaultLineWorker(std::function<void()> ready, qsizetype maxLineBytes)
+    : m_ready(std::move(ready)), m_maxLineBytes(std::max<qsizetype>(1, maxLineBytes))
 {
     m_thread = QThread::create([this] { run(); });
     m_thread->setObjectName(QStringLiteral("fault matching"));
@@ -144,6 +145,7 @@ void FaultLineWorker::resetText()
 {
     m_breaks.reset();
     m_pending.clear();
+    m_results.heldLineBytes = 0;
     m_flushedRules.clear();
     m_tally.clearMatches();
     m_results.lineCount = 0;
@@ -168,16 +170,23 @@ void FaultLineWorker::read(QByteArrayView bytes)
         [&](qint64 at) {
             const QByteArrayView piece = bytes.sliced(textFrom, qsizetype(at) - textFrom);
             if (m_pending.isEmpty()) {
-                matchLine(piece);
+                matchLine(piece.first(std::min(piece.size(), m_maxLineBytes)));
             } else {
-                m_pending.append(piece);
+                hold(piece);
                 matchLine(m_pending);
                 m_pending.clear();
             }
             textFrom = qsizetype(at) + 1;
         },
         [&](qint64 at) { textFrom = qsizetype(at) + 1; });
-    if (textFrom < bytes.size()) m_pending.append(bytes.sliced(textFrom));
+    if (textFrom < bytes.size()) hold(bytes.sliced(textFrom));
+    m_results.heldLineBytes = m_pending.size();
+}
+
+void FaultLineWorker::hold(QByteArrayView piece)
+{
+    const qsizetype room = m_maxLineBytes - m_pending.size();
+    if (room > 0) m_pending.append(piece.first(std::min(piece.size(), room)));
 }
 
 void FaultLineWorker::matchLine(QByteArrayView line)

@@ -26,6 +26,12 @@ namespace qv {
 // and publishes what it found for the feed to take.
 class FaultLineWorker {
 public:
+    // What of a line is matched: its first 64 KiB. A boot log's lines are far
+    // shorter; a longer one is noise (a wrong speed, binary data), where matching
+    // all of it would hold a line without end a second time here and hand the
+    // rules' expressions unbounded text. The capture keeps every byte regardless.
+    static constexpr qsizetype kMaxLineBytes = 64 * 1024;
+
     struct Job {
         enum class Kind { Bytes, Flush, Reset, Recheck, Rules, Boots };
         Kind kind = Kind::Bytes;
@@ -45,11 +51,12 @@ public:
         int checkedRules = 0;
         std::vector<int> switchedOffRules;  // in the order they were switched off
         quint64 rechecksDone = 0;
+        qint64 heldLineBytes = 0;  // of the incomplete last line, kept for matching
     };
 
     // `ready` is called on the worker's thread when results wait to be taken
     // (once until they are).
-    explicit FaultLineWorker(std::function<void()> ready);
+    explicit FaultLineWorker(std::function<void()> ready, qsizetype maxLineBytes = kMaxLineBytes);
     ~FaultLineWorker();
 
     // Hands a job over. A reset or recheck makes the jobs still waiting moot: they go.
@@ -65,6 +72,8 @@ private:
     void setRules(const FaultDatabase& database, const QString& model);
     void read(QByteArrayView bytes);
     void matchLine(QByteArrayView line);
+    // Keeps what fits of `piece` in the pending line.
+    void hold(QByteArrayView piece);
     // Matches m_lineText into m_hits.
     void match();
     void record(int rule);
@@ -72,6 +81,7 @@ private:
     void publish();
 
     std::function<void()> m_ready;
+    const qsizetype m_maxLineBytes;
     QThread* m_thread = nullptr;
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -87,7 +97,7 @@ private:
     // Owned by the worker's thread.
     FaultMatcher m_matcher;
     LineBreaks m_breaks;
-    QByteArray m_pending;  // the bytes of the incomplete last line
+    QByteArray m_pending;  // the first bytes of the incomplete last line
     QString m_lineText;
     std::vector<int> m_hits;
     std::vector<int> m_flushedRules;  // rules flush() recorded for the pending line

@@ -1,8 +1,5 @@
 #include "console/ConsoleSearch.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
-
 #include "capture/ConsoleText.h"
 
 namespace qv {
@@ -10,12 +7,15 @@ namespace qv {
 ConsoleSearch::ConsoleSearch(const ConsoleText& text, QObject* parent)
     : QObject(parent), m_text(text)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &ConsoleSearch::step);
+    m_worker = std::make_unique<FindWorker>([this] {
+        QMetaObject::invokeMethod(this, &ConsoleSearch::takeResults, Qt::QueuedConnection);
+    });
     connect(&text, &ConsoleText::textReplaced, this, &ConsoleSearch::restart);
     connect(&text, &ConsoleText::textAppended, this, &ConsoleSearch::textAdded);
 }
+
+// The worker's thread ends before this object: nothing it announces comes later.
+ConsoleSearch::~ConsoleSearch() { m_worker.reset(); }
 
 void ConsoleSearch::start(const QString& needle, Qt::CaseSensitivity sensitivity)
 {
@@ -26,62 +26,72 @@ void ConsoleSearch::start(const QString& needle, Qt::CaseSensitivity sensitivity
 
 void ConsoleSearch::stop() { start(QString(), m_sensitivity); }
 
+void ConsoleSearch::setReportEvery(int ms) { m_worker->setReportEvery(ms); }
+
+bool ConsoleSearch::searching() const
+{
+    return m_looking && m_readBytes < m_text.store().shownBytes();
+}
+
 void ConsoleSearch::restart()
 {
     m_matches.clear();
     m_matches.shrink_to_fit();
     m_count = 0;
-    m_position = 0;
-    m_lastEnd = 0;
-    m_timer.stop();
-    if (!m_needle.isEmpty() && !m_needle.contains(QLatin1Char('\n'))) m_timer.start();
+    m_shownRead = 0;
+    m_readBytes = 0;
+    ++m_generation;
+    m_looking = !m_needle.isEmpty() && !m_needle.contains(QLatin1Char('\n'));
+    // Also a search given up needs the worker told, so that it stops.
+    post(true);
     Q_EMIT changed();
 }
 
 void ConsoleSearch::textAdded()
 {
-    if (!m_needle.isEmpty() && !m_needle.contains(QLatin1Char('\n')) && !m_timer.isActive())
-        m_timer.start();
+    // One snapshot at a time: the next goes when the worker has read this one.
+    if (m_looking && m_readBytes == m_postedEnd) post(false);
 }
 
-bool ConsoleSearch::lookOnce()
+void ConsoleSearch::post(bool restart)
 {
-    const ConsoleStore& store = m_text.store();
-    const qint64 size = store.shownSize();
-    const qint64 n = m_needle.size();
-    if (m_position + n > size) return false;
-    const qint64 to = std::min(size, m_position + kWindow);
-    const QString window = store.shownText(m_position, to);
-    for (qsizetype at = window.indexOf(m_needle, 0, m_sensitivity); at >= 0;
-         at = window.indexOf(m_needle, at + n, m_sensitivity)) {
-        ++m_count;
-        if (m_matches.size() < kMaxKept) m_matches.push_back(m_position + at);
-        m_lastEnd = m_position + at + n;
+    FindWorker::Job job;
+    job.generation = m_generation;
+    job.restart = restart;
+    if (m_looking) {
+        job.needle = m_needle;
+        job.sensitivity = m_sensitivity;
+        job.shown = m_text.store().snapshot();
     }
-    // A match cut by the window's end is whole in the next window, which
-    // starts just early enough for it, and never inside the last match.
-    m_position = std::max(to - (n - 1), m_lastEnd);
-    return to < size;
+    m_postedEnd = job.shown.end;
+    m_worker->post(std::move(job));
 }
 
-void ConsoleSearch::step()
+void ConsoleSearch::takeResults()
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 before = m_count;
-    bool more = lookOnce();
-    while (more && clock.elapsed() < m_budgetMs) more = lookOnce();
-    if (more) m_timer.start();
-    if (m_count != before || !more) Q_EMIT changed();
+    FindWorker::Results results = m_worker->take();
+    if (results.generation != m_generation || !m_looking) return;
+    const bool wasSearching = searching();
+    const bool found = results.count != m_count;
+    // Past a million matches room for every kept one is taken at once: doubling
+    // would copy tens of MB at a time on this thread.
+    const std::size_t needed = m_matches.size() + results.found.size();
+    if (needed > m_matches.capacity() && needed > kMaxKept / 4) m_matches.reserve(kMaxKept);
+    m_matches.insert(m_matches.end(), results.found.begin(), results.found.end());
+    m_count = results.count;
+    m_shownRead = results.shownRead;
+    m_readBytes = results.readBytes;
+    if (m_readBytes == m_postedEnd && m_postedEnd < m_text.store().shownBytes()) post(false);
+    if (found || wasSearching != searching()) Q_EMIT changed();
 }
 
 void ConsoleSearch::finish()
 {
-    if (!m_timer.isActive()) return;
-    m_timer.stop();
-    while (lookOnce()) {
+    while (searching()) {
+        if (m_readBytes == m_postedEnd) post(false);
+        m_worker->waitUntilIdle();
+        takeResults();
     }
-    Q_EMIT changed();
 }
 
 }  // namespace qv

@@ -2,19 +2,22 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
+#include <memory>
 #include <vector>
+
+#include "capture/FindWorker.h"
+#include "capture/ShownTextFinder.h"
 
 namespace qv {
 
 class ConsoleText;
 
 // Finds every place a text occurs in the console's shown text (see
-// ConsoleStore), a step at a time: a capture of hundreds of MB is searched in
-// windows, and when a step has taken its budget the rest waits for the next
-// turn of the event loop, so the window keeps answering while it searches.
-// Text the device adds later is searched as it comes; a text replaced (a
-// clear) starts the search again.
+// ConsoleStore). The search runs on its own thread over the capture's bytes
+// (FindWorker), and the matches come back here in batches through the event
+// loop, so the window keeps answering however large the capture is. Text the
+// device adds later is searched as it comes; a text replaced (a clear) or a new
+// needle starts the search again, and the older search is given up.
 //
 // Matches do not overlap and never span a line break (the shown text breaks
 // lines with LF; a needle holding one finds nothing). Positions are shown
@@ -23,12 +26,12 @@ class ConsoleSearch : public QObject {
     Q_OBJECT
 public:
     // Shown characters looked at in one go.
-    static constexpr qint64 kWindow = 128 * 1024;
-    static constexpr int kStepBudgetMs = 20;
+    static constexpr qint64 kWindow = ShownTextFinder::kWindow;
     // Positions kept for going from match to match; past this only counted.
-    static constexpr std::size_t kMaxKept = 4'000'000;
+    static constexpr std::size_t kMaxKept = FindWorker::kMaxKept;
 
     explicit ConsoleSearch(const ConsoleText& text, QObject* parent = nullptr);
+    ~ConsoleSearch() override;
 
     // Starts looking for `needle` from the start of the text; an empty needle
     // finds nothing.
@@ -43,12 +46,14 @@ public:
     // Every match found so far, kept or not.
     qint64 count() const { return m_count; }
     // Part of the text is still to be looked at.
-    bool searching() const { return m_timer.isActive(); }
-    qint64 searchedUpTo() const { return m_position; }
+    bool searching() const;
+    // How much of the shown text has been looked at.
+    qint64 searchedUpTo() const { return m_shownRead; }
 
-    // How long one step may run before the rest waits (kStepBudgetMs unless set).
-    void setStepBudget(int ms) { m_budgetMs = ms; }
-    // Searches the rest at once, without the event loop.
+    // How long the search gathers matches before handing them over
+    // (FindWorker::kReportEveryMs unless set; 0: after every piece it reads).
+    void setReportEvery(int ms);
+    // Waits until the text shown so far has been searched and takes the results.
     void finish();
 
 Q_SIGNALS:
@@ -56,21 +61,23 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void step();
-    // Looks at one window; false when the text has been looked at to its end.
-    bool lookOnce();
     void restart();
     void textAdded();
+    // Hands the shown bytes as they are now to the worker.
+    void post(bool restart);
+    void takeResults();
 
     const ConsoleText& m_text;
     QString m_needle;
     Qt::CaseSensitivity m_sensitivity = Qt::CaseInsensitive;
+    bool m_looking = false;  // the needle can be found at all
     std::vector<qint64> m_matches;
     qint64 m_count = 0;
-    qint64 m_position = 0;  // where the next look starts
-    qint64 m_lastEnd = 0;   // end of the last match: the next one starts no earlier
-    QTimer m_timer;
-    int m_budgetMs = kStepBudgetMs;
+    qint64 m_shownRead = 0;
+    quint64 m_generation = 0;
+    qint64 m_postedEnd = 0;  // shown bytes handed to the worker
+    qint64 m_readBytes = 0;  // of which it has searched
+    std::unique_ptr<FindWorker> m_worker;
 };
 
 }  // namespace qv

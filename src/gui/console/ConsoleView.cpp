@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QThread>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <limits>
 
 #include "capture/ConsoleText.h"
+#include "capture/ShownTextCopy.h"
 #include "console/ConsoleSearch.h"
 #include "console/ConsoleViewAccessible.h"
 #include "console/FindBar.h"
@@ -106,7 +108,7 @@ ConsoleView::ConsoleView(const ConsoleText& model, QWidget* parent)
     showReplaced();
 }
 
-ConsoleView::~ConsoleView() = default;
+ConsoleView::~ConsoleView() { stopCopying(); }
 
 QString ConsoleView::toPlainText() const
 {
@@ -757,7 +759,45 @@ void ConsoleView::copy()
         Q_EMIT copyRefused(selectionEnd() - selectionStart());
         return;
     }
-    QGuiApplication::clipboard()->setText(selectedText());
+    putOnClipboard(QClipboard::Clipboard);
+}
+
+void ConsoleView::putOnClipboard(QClipboard::Mode mode)
+{
+    stopCopying();
+    const quint64 generation = ++m_copyGeneration;
+    if (selectionEnd() - selectionStart() <= m_copyAtOnce) {
+        QGuiApplication::clipboard()->setText(selectedText(), mode);
+        return;
+    }
+    // Decoding a large selection would stop the window: it is read from the
+    // bytes on a thread, and only the clipboard is set here.
+    m_copyCancelled = false;
+    m_copyThread = QThread::create(
+        [this, mode, generation,
+         part = ShownTextCopy::what(m_model.store(), selectionStart(), selectionEnd())] {
+            QString text = ShownTextCopy::read(part, m_copyCancelled);
+            if (m_copyCancelled) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, mode, generation, text = std::move(text)] {
+                    // A copy made since replaces this one.
+                    if (generation == m_copyGeneration)
+                        QGuiApplication::clipboard()->setText(text, mode);
+                },
+                Qt::QueuedConnection);
+        });
+    m_copyThread->setObjectName(QStringLiteral("copy"));
+    m_copyThread->start();
+}
+
+void ConsoleView::stopCopying()
+{
+    if (!m_copyThread) return;
+    m_copyCancelled = true;
+    m_copyThread->wait();
+    delete m_copyThread;
+    m_copyThread = nullptr;
 }
 
 void ConsoleView::caretMoved(qint64 oldCaret, qint64 oldAnchor)
@@ -1029,8 +1069,9 @@ void ConsoleView::mouseReleaseEvent(QMouseEvent* event)
     updateFollowing();
     m_dragScroll.stop();
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (hasSelection() && clipboard->supportsSelection())
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (hasSelection() && clipboard->supportsSelection() &&
+        selectionEnd() - selectionStart() <= m_maxCopyCharacters)
+        putOnClipboard(QClipboard::Selection);
 }
 
 void ConsoleView::mouseDoubleClickEvent(QMouseEvent* event)

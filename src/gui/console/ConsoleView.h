@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QClipboard>
 #include <QHash>
 #include <QPoint>
 #include <QRawFont>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -17,6 +19,7 @@
 class QPainter;
 class QScrollBar;
 class QTextLayout;
+class QThread;
 class QToolButton;
 
 namespace qv {
@@ -58,6 +61,10 @@ public:
     // The most a copy puts on the clipboard (unless set otherwise).
     static constexpr qint64 kMaxCopyCharacters = 32 * 1024 * 1024;
     void setMaxCopyCharacters(qint64 characters) { m_maxCopyCharacters = characters; }
+    // Up to this many characters a copy is made at once; a larger one is read on a
+    // thread of its own and reaches the clipboard a moment later.
+    static constexpr qint64 kCopyAtOnceCharacters = 1024 * 1024;
+    void setCopyAtOnceCharacters(qint64 characters) { m_copyAtOnce = characters; }
 
     explicit ConsoleView(const ConsoleText& model, QWidget* parent = nullptr);
     ~ConsoleView() override;
@@ -150,6 +157,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Puts the selected text on the clipboard (in `mode`), at once or from a thread.
+    void putOnClipboard(QClipboard::Mode mode);
+    void stopCopying();
     enum class Move {
         NextChar,
         PreviousChar,
@@ -245,6 +255,10 @@ private:
     qreal m_widestSeen = 0;
 
     qint64 m_maxCopyCharacters = kMaxCopyCharacters;
+    qint64 m_copyAtOnce = kCopyAtOnceCharacters;
+    QThread* m_copyThread = nullptr;
+    std::atomic<bool> m_copyCancelled{false};
+    quint64 m_copyGeneration = 0;  // of the latest copy: an older one arriving late is dropped
     QSet<qint64> m_markedLines;
     qint64 m_currentMark = -1;
     QBasicTimer m_blink;
