@@ -164,7 +164,7 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     connect(&m_session, &CaptureSession::stateChanged, this, &ConsoleWindow::showConnection);
     connect(&m_session, &CaptureSession::reconnectingChanged, this, [this](bool reconnecting) {
         if (reconnecting)
-            m_btReset->setText(m_program.TextFor(QStringLiteral("Parar")));
+            showResetCaption();
         else if (!m_session.isConnected())
             showConnection(false);
     });
@@ -221,9 +221,31 @@ void ConsoleWindow::showWaitingBlock()
 
 void ConsoleWindow::showConnection(bool connected)
 {
+    m_resetCaptionSet = true;
     m_btReset->setText(
         m_program.TextFor(connected ? QStringLiteral("Parar") : QStringLiteral("Iniciar")));
     if (connected) showWaitingBlock();
+}
+
+void ConsoleWindow::showResetCaption()
+{
+    // Trying to get a pulled adapter back counts as connected: the button stops it.
+    const bool lineWanted = m_session.state() != CaptureSession::State::Disconnected;
+    m_resetCaptionSet = true;
+    m_btReset->setText(
+        m_program.TextFor(lineWanted ? QStringLiteral("Parar") : QStringLiteral("Iniciar")));
+}
+
+void ConsoleWindow::changeEvent(QEvent* event)
+{
+    // A new language relabels the window in place; the capture goes on untouched.
+    if (event->type() == QEvent::LanguageChange && !m_unloaded) {
+        applyTexts();
+        // Until the line first opens the button keeps its design caption.
+        if (m_resetCaptionSet) showResetCaption();
+        if (m_session.isConnected()) showWaitingBlock();
+    }
+    QWidget::changeEvent(event);
 }
 
 void ConsoleWindow::onResetClicked()

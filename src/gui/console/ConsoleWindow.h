@@ -98,6 +98,7 @@ Q_SIGNALS:
     void unloaded();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +106,8 @@ protected:
 private:
     void applyTexts();
     void showConnection(bool connected);
+    // btReset's caption for the session's state.
+    void showResetCaption();
     void markFaultLines();
     void zoom(double step);
     void openLink(int n);
@@ -120,6 +123,7 @@ private:
     ConsoleLayout::Fitted m_fitted;
     bool m_placed = false;
     bool m_unloaded = false;
+    bool m_resetCaptionSet = false;  // btReset no longer holds its design caption
 
     QPushButton* m_btReset;
     QPushButton* m_btLimpar;

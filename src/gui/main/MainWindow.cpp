@@ -603,6 +603,23 @@ void MainWindow::refreshPortsKeepingChoice()
 
 void MainWindow::retranslate()
 {
+    QtTranslations::follow(m_program.state.languageId);
+    // Every window, this one included, relabels itself on LanguageChange; the
+    // event reaches each window's children, the console inside the client area too.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!window->parentWidget()) QCoreApplication::sendEvent(window, &change);
+    if (parentWidget()) QCoreApplication::sendEvent(this, &change);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) relabel();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::relabel()
+{
     m_lbFramePorta->setText(m_program.TextFor(QStringLiteral("Porta COM")));
     m_cbPortas->setToolTip(
         m_program.TextFor(QStringLiteral("Porta COM de comunicação com o dispositivo")));
@@ -614,7 +631,6 @@ void MainWindow::retranslate()
     m_buttons.value(ToolbarButton::About)->setText(m_program.TextFor(QStringLiteral("Sobre")));
     m_buttons.value(ToolbarButton::Language)->setText(QStringLiteral("Idioma\r\nLanguage"));
     m_st2->setText(m_program.TextFor(QStringLiteral("VersaoBeta")));
-    QtTranslations::follow(m_program.state.languageId);
     m_cbPortas->setAccessibleName(m_program.TextFor(QStringLiteral("Porta COM")));
     m_cbModelos->setAccessibleName(m_program.TextFor(QStringLiteral("Modelo")));
     m_imgAtualizarPortas->setAccessibleName(

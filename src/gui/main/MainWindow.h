@@ -58,7 +58,7 @@ public:
     // Shows the window, running the load steps first.
     void showAndLoad();
 
-    // Relabels the window in the current language.
+    // Relabels every window in the current language through Qt's LanguageChange.
     void retranslate() override;
     // A toolbar click: the clock check first, then the button's action.
     void onToolbarButton(ToolbarButton button);
@@ -98,9 +98,11 @@ public:
     AboutWindow* aboutWindow() const;
     LanguageWindow* languageWindow() const;
 
+    // The console window is loaded.
+    bool consoleLoaded() const;
+    // Closes the console window, as its close button does.
+    void unloadConsole();
     // The language window's calls back into this window.
-    bool consoleLoaded() const override;
-    void unloadConsole() override;
     void enableLinkTimer() override;
     QSize mainWindowOuterSize() const override;
 
@@ -118,6 +120,7 @@ public:
     ConsoleWindow* console() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,6 +129,8 @@ private:
     void buildStatusStrip(QWidget* strip);
     void fillModelList();
     void load();
+    // This window's own texts in the current language.
+    void relabel();
     void saveCapture();
     // Shortcuts, Enter in the port list and the tab order.
     void installKeyboard();
