@@ -265,6 +265,76 @@ def scenario_language_mid_capture(driver):
     device.stop()
 
 
+def extents(node):
+    box = qvdrive.Atspi.Component.get_extents(node, qvdrive.Atspi.CoordType.SCREEN)
+    return box.x, box.y, box.width, box.height
+
+
+def console_covers(screen):
+    """The console opens filling the main window's client area, on a screen of this
+    size: left and right edges are the main window's, and nothing is off the screen."""
+    def run(driver):
+        service = driver.start_service()
+        program = driver.start_program(service)
+        person = Person(driver, program)
+        main = person.main_window()
+        console = person.console()
+
+        def covering():
+            mx, my, mw, mh = extents(main)
+            cx, cy, cw, ch = extents(console)
+            return (cx == mx and cw == mw and my < cy and cy + ch <= my + mh
+                    and mx >= 0 and mx + mw <= screen[0] and my + mh <= screen[1])
+        wait_until(covering, 20, "the console to cover the client area",
+                   detail=lambda: "main %r, console %r on %r"
+                   % (extents(main), extents(console), screen))
+        title = driver.name(main)
+        if not re.fullmatch(r"Quillon Varda - v2\.0 \S+", title):
+            raise Failure("main window title %r with the console filling it" % title)
+        driver.screenshot("console-%dx%d.png" % screen)
+    run.screen = screen
+    return run
+
+
+def scenario_menu_bar(driver):
+    """The menu bar's items run their commands: connect and disconnect, the faults
+    panel, the list of keyboard shortcuts."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    main = person.main_window()
+    bar = driver.find(main, "menu bar", None, 20, "the menu bar")
+    titles = [driver.name(bar.get_child_at_index(i)) for i in range(bar.get_child_count())]
+    if titles != ["Arquivo", "Captura", "Exibir", "Ajuda"]:
+        raise Failure("the menu bar holds %r" % titles)
+
+    def choose(name):
+        item = driver.find(bar, "menu item", name, 20, "the menu item %r" % name, showing=False)
+        driver.log("menu %r" % name)
+        qvdrive.Atspi.Action.do_action(item, 0)
+
+    device = driver.start_device("--delay", 500)
+    person.choose_port(device.path)
+    choose("Conectar")
+    person.wait_connected("Desconectar")
+    if not qvdrive.lock_files(device.path):
+        raise Failure("the menu's connect opened no line")
+    panel = "Eventos e Poss\u00edveis Falhas:"
+    wait_until(lambda: driver.find_all(person.console(), "label", panel), 20,
+               "the faults panel beside the console")
+    choose("Painel de falhas")
+    wait_until(lambda: not driver.find_all(person.console(), "label", panel), 20,
+               "the faults panel to be hidden")
+    choose("Atalhos de teclado")
+    wait_until(lambda: driver.visible_windows("^Atalhos de teclado$", program), 20,
+               "the list of keyboard shortcuts")
+    choose("Desconectar")
+    wait_until(lambda: person.has_button("Conectar"), 20, "the line to close",
+               detail=person.describe)
+    wait_until(lambda: not qvdrive.lock_files(device.path), 20, "the lock file to go")
+    device.stop()
+
+
 def scenario_port_errors(driver):
     """The port messages a person meets: no port chosen, a port that does not
     exist, and a port that another program holds."""
@@ -527,7 +597,10 @@ def scenario_following_keyboard(driver):
 
 SCENARIOS = {"following-keyboard": scenario_following_keyboard, "startup": scenario_startup, "status-fallback": scenario_status_fallback,
              "capture": scenario_capture, "port-errors": scenario_port_errors,
-             "language-mid-capture": scenario_language_mid_capture}
+             "language-mid-capture": scenario_language_mid_capture,
+             "menu-bar": scenario_menu_bar,
+             "console-covers-1024": console_covers((1024, 768)),
+             "console-covers-1920": console_covers((1920, 1080))}
 SCENARIOS.update({"refusal-" + name: refusal(case) for name, case in REFUSALS.items()})
 
 
@@ -572,8 +645,9 @@ def run_one(name, args):
     print("== %s" % name, flush=True)
     started = time.monotonic()
     try:
+        size = getattr(SCENARIOS[name], "screen", (1400, 900))
         with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose,
-                            installed=args.installed) as driver:
+                            installed=args.installed, width=size[0], height=size[1]) as driver:
             SCENARIOS[name](driver)
     except Skip as reason:
         print("SKIP %s: %s" % (name, reason))
