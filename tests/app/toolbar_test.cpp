@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -114,32 +116,69 @@ TEST(Toolbar, SecondAboutClickBringsTheSameWindowForward)
     EXPECT_NE(s.window->aboutWindow(), nullptr);
 }
 
-TEST(Toolbar, LanguageChangeWhileConnectedEndsWithTheNewConnectCaption)
+TEST(Toolbar, LanguageChangeWhileConnectedKeepsTheLineAndTheConsole)
 {
     Started s;
     s.typePort(QStringLiteral("/dev/pts/9"));
     s.click(ToolbarButton::Connect);
     ASSERT_TRUE(s.p.session.isConnected());
+    QPointer<ConsoleWindow> console = s.window->console();
+    ASSERT_TRUE(console);
+    auto receive = [&s](const QByteArray& bytes) {
+        s.p.outside.serial.fakeLine.pending += bytes;
+        s.p.session.onPollTimer();
+    };
+    receive("before\r\n");
     s.click(ToolbarButton::Language);
     LanguageWindow* language = s.window->languageWindow();
     ASSERT_TRUE(language);
     s.click(ToolbarButton::Language);
     EXPECT_EQ(s.window->findChildren<LanguageWindow*>().size(), 1);
 
+    // Bytes that were on their way while the windows relabel are kept too.
+    s.p.outside.serial.fakeLine.pending += "during\r\n";
     QTest::mouseClick(language->btIdioma(2), Qt::LeftButton);
-    EXPECT_EQ(s.p.state().languageId, 2);
-    EXPECT_FALSE(s.p.session.isConnected());
-    EXPECT_FALSE(s.p.outside.serial.fakeLine.isOpen());
-    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(), QStringLiteral("Connect"));
-    // The line closed before the language changed, and the status label is not relabelled.
-    EXPECT_EQ(s.window->findChild<QLabel*>(QStringLiteral("St1"))->text(),
-              QStringLiteral("Desconectado"));
-    EXPECT_FALSE(s.window->consoleLoaded());
+    s.p.session.onPollTimer();
+    receive("after\r\n");
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(s.window->console(), nullptr);
+
+    EXPECT_EQ(s.p.state().languageId, 2);
+    EXPECT_TRUE(s.p.session.isConnected());
+    EXPECT_TRUE(s.p.outside.serial.fakeLine.isOpen());
+    EXPECT_EQ(s.p.outside.serial.fakeLine.closeCount, 0);
+    EXPECT_EQ(s.p.session.log().bytes(), QByteArray("before\r\nduring\r\nafter\r\n"));
+    ASSERT_EQ(s.window->console(), console.data()) << "the same console stays open";
+    // Every window relabels: the toolbar, the console's buttons, the language window.
+    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Connect)->text(),
+              QStringLiteral("Disconnect"));
+    EXPECT_EQ(console->findChild<QPushButton*>(QStringLiteral("btReset"))->text(),
+              QStringLiteral("Stop"));
+    EXPECT_EQ(console->findChild<QPushButton*>(QStringLiteral("btLimpar"))->text(),
+              QStringLiteral("Clean"));
+    EXPECT_EQ(language->windowTitle(), QStringLiteral("Language"));
+    // What keeps its design caption keeps it; the status label changes with the line only.
+    EXPECT_EQ(s.window->toolbarButton(ToolbarButton::Console)->text(), QStringLiteral("Quillon"));
+    EXPECT_EQ(s.window->findChild<QLabel*>(QStringLiteral("St1"))->text(),
+              QStringLiteral("Conectado"));
     QFile idioma(s.p.program.languageSetting.path());
     ASSERT_TRUE(idioma.open(QIODevice::ReadOnly));
     EXPECT_EQ(idioma.readAll(), QByteArray(" 2 \r\n"));
+}
+
+TEST(Toolbar, LanguageChangeRelabelsAnOpenAboutWindow)
+{
+    Started s;
+    s.click(ToolbarButton::About);
+    QPointer<AboutWindow> about = s.window->aboutWindow();
+    ASSERT_TRUE(about);
+    auto* frame = about->findChild<QGroupBox*>(QStringLiteral("FrameAdd"));
+    const QString portuguese = frame->title();
+    s.click(ToolbarButton::Language);
+    s.window->languageWindow()->chooseLanguage(2);
+    ASSERT_EQ(s.window->aboutWindow(), about.data());
+    EXPECT_NE(frame->title(), portuguese);
+    EXPECT_EQ(frame->title(), s.p.program.TextFor(QStringLiteral("Informações adicionais")));
 }
 
 TEST(MainWindow, ClosingWhileConnectedDisconnectsBeforeTheEnd)

@@ -106,15 +106,16 @@ def capture(person, driver, line_end, connect, connected, save_caption, box_titl
             earlier=b""):
     """One capture as a person makes it: start the device, type its path, connect,
     wait for the log, save; returns the device. `earlier` is what the program's
-    capture already holds (the console shows it again and the new log follows)."""
+    capture already holds (the console still shows it and the new log follows)."""
     device = driver.start_device("--file", write_device_log(driver), "--line-end", line_end,
                                  "--delay", 2500)
     person.choose_port(device.path)
-    person.press(connect)
-    person.wait_connected(connected)
+    # Counted before the line opens, so that the device cannot have added to it.
     ends_before = person.console_text().count(LAST_LINE + "\n") if earlier else 0
     if earlier and ends_before != 1:
-        raise Failure("the console opened again without the capture it held")
+        raise Failure("the console lost the capture it held (%d last lines)" % ends_before)
+    person.press(connect)
+    person.wait_connected(connected)
     # The last line's end, not only its text: the file must hold both.
     wait_until(lambda: person.console_text().count(LAST_LINE + "\n") > ends_before, 60,
                "the device's last line in the console", detail=person.describe)
@@ -166,7 +167,8 @@ def scenario_status_fallback(driver):
 
 
 def scenario_capture(driver):
-    """Capture in Portuguese and save; switch to English, capture and save again;
+    """Capture in Portuguese and save; switch to English while connected, which keeps
+    the line and the console; capture and save again;
     close the program while connected; the language survives a restart."""
     service = driver.start_service()
     program = driver.start_program(service)
@@ -179,16 +181,19 @@ def scenario_capture(driver):
         raise Failure("Portuguese save confirmation reads %r" % lines)
     driver.screenshot("capture-pt.png")
 
-    # The language window closes the console, which closes the line first; the
-    # capture stays with the program and the console shows it when it opens again.
+    # The language changes in place: the line stays open and the console stays.
     person.press("Idioma\nLanguage")
-    person.press("INGLÊS")
-    wait_until(lambda: person.has_button("Connect"), 30, "the connect button in English",
+    person.press("INGL\u00caS")
+    wait_until(lambda: person.has_button("Disconnect"), 30, "the disconnect button in English",
                detail=person.describe)
-    wait_until(lambda: not person.console_open(), 30, "the console to close")
+    if not person.console_open():
+        raise Failure("the console closed when the language changed")
+    if not qvdrive.lock_files(device.path):
+        raise Failure("the line closed when the language changed")
+    driver.close_window("^Language$")
+    person.press("Disconnect")
     wait_until(lambda: not qvdrive.lock_files(device.path), 30,
                "the line to be closed (lock file gone)")
-    driver.close_window("^Language$")
     device.stop()
 
     device, lines = capture(person, driver, "lf", "Connect", "Disconnect", "Save txt", "Save",
@@ -219,6 +224,115 @@ def scenario_capture(driver):
     status = again.exit_status(30)
     if status != 0:
         raise Failure("closing the restarted program ended with status %d" % status)
+
+
+def scenario_language_mid_capture(driver):
+    """A language change while the device is sending loses no byte: the saved file
+    holds what came before, during and after the switch."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    person.main_window()
+    lines = ["line %03d of a slow boot log, every byte of it kept" % n for n in range(1, 121)]
+    lines.append(LAST_LINE)
+    sent = ("\n".join(lines) + "\n").encode("ascii")
+    path = os.path.join(driver.work, "slow-log.txt")
+    with open(path, "wb") as f:
+        f.write(sent)
+    # About 6000 bytes at 400 bytes a second: some 15 s of sending.
+    device = driver.start_device("--file", path, "--line-end", "lf", "--rate", 400,
+                                 "--delay", 500)
+    person.choose_port(device.path)
+    person.press("Conectar")
+    person.wait_connected("Desconectar")
+    person.wait_for_console("line 010", 60)
+    person.press("Idioma\nLanguage")
+    person.press("INGL\u00caS")
+    wait_until(lambda: person.has_button("Disconnect"), 30, "the disconnect button in English",
+               detail=person.describe)
+    if LAST_LINE in person.console_text():
+        raise Failure("the device had sent everything before the language had changed; "
+                      "nothing was sent after the switch")
+    if not person.console_open():
+        raise Failure("the console closed when the language changed")
+    driver.close_window("^Language$")
+    wait_until(lambda: LAST_LINE + "\n" in person.console_text(), 60,
+               "the device's last line in the console", detail=person.describe)
+    saved, before, after, confirmation = person.save("Save txt", "Save")
+    if confirmation[0] != "File successfully saved to desktop":
+        raise Failure("English save confirmation reads %r" % confirmation)
+    check_saved(saved, program.desktop, sent, True, before, after)
+    device.stop()
+
+
+def extents(node):
+    box = qvdrive.Atspi.Component.get_extents(node, qvdrive.Atspi.CoordType.SCREEN)
+    return box.x, box.y, box.width, box.height
+
+
+def console_covers(screen):
+    """The console opens filling the main window's client area, on a screen of this
+    size: left and right edges are the main window's, and nothing is off the screen."""
+    def run(driver):
+        service = driver.start_service()
+        program = driver.start_program(service)
+        person = Person(driver, program)
+        main = person.main_window()
+        console = person.console()
+
+        def covering():
+            mx, my, mw, mh = extents(main)
+            cx, cy, cw, ch = extents(console)
+            return (cx == mx and cw == mw and my < cy and cy + ch <= my + mh
+                    and mx >= 0 and mx + mw <= screen[0] and my + mh <= screen[1])
+        wait_until(covering, 20, "the console to cover the client area",
+                   detail=lambda: "main %r, console %r on %r"
+                   % (extents(main), extents(console), screen))
+        title = driver.name(main)
+        if not re.fullmatch(r"Quillon Varda - v2\.0 \S+", title):
+            raise Failure("main window title %r with the console filling it" % title)
+        driver.screenshot("console-%dx%d.png" % screen)
+    run.screen = screen
+    return run
+
+
+def scenario_menu_bar(driver):
+    """The menu bar's items run their commands: connect and disconnect, the faults
+    panel, the list of keyboard shortcuts."""
+    service = driver.start_service()
+    program = driver.start_program(service)
+    person = Person(driver, program)
+    main = person.main_window()
+    bar = driver.find(main, "menu bar", None, 20, "the menu bar")
+    titles = [driver.name(bar.get_child_at_index(i)) for i in range(bar.get_child_count())]
+    if titles != ["Arquivo", "Captura", "Exibir", "Ajuda"]:
+        raise Failure("the menu bar holds %r" % titles)
+
+    def choose(name):
+        item = driver.find(bar, "menu item", name, 20, "the menu item %r" % name, showing=False)
+        driver.log("menu %r" % name)
+        qvdrive.Atspi.Action.do_action(item, 0)
+
+    device = driver.start_device("--delay", 500)
+    person.choose_port(device.path)
+    choose("Conectar")
+    person.wait_connected("Desconectar")
+    if not qvdrive.lock_files(device.path):
+        raise Failure("the menu's connect opened no line")
+    panel = "Eventos e Poss\u00edveis Falhas:"
+    wait_until(lambda: driver.find_all(person.console(), "label", panel), 20,
+               "the faults panel beside the console")
+    choose("Painel de falhas")
+    wait_until(lambda: not driver.find_all(person.console(), "label", panel), 20,
+               "the faults panel to be hidden")
+    choose("Atalhos de teclado")
+    wait_until(lambda: driver.visible_windows("^Atalhos de teclado$", program), 20,
+               "the list of keyboard shortcuts")
+    choose("Desconectar")
+    wait_until(lambda: person.has_button("Conectar"), 20, "the line to close",
+               detail=person.describe)
+    wait_until(lambda: not qvdrive.lock_files(device.path), 20, "the lock file to go")
+    device.stop()
 
 
 def scenario_port_errors(driver):
@@ -482,7 +596,11 @@ def scenario_following_keyboard(driver):
 
 
 SCENARIOS = {"following-keyboard": scenario_following_keyboard, "startup": scenario_startup, "status-fallback": scenario_status_fallback,
-             "capture": scenario_capture, "port-errors": scenario_port_errors}
+             "capture": scenario_capture, "port-errors": scenario_port_errors,
+             "language-mid-capture": scenario_language_mid_capture,
+             "menu-bar": scenario_menu_bar,
+             "console-covers-1024": console_covers((1024, 768)),
+             "console-covers-1920": console_covers((1920, 1080))}
 SCENARIOS.update({"refusal-" + name: refusal(case) for name, case in REFUSALS.items()})
 
 
@@ -527,8 +645,9 @@ def run_one(name, args):
     print("== %s" % name, flush=True)
     started = time.monotonic()
     try:
+        size = getattr(SCENARIOS[name], "screen", (1400, 900))
         with qvdrive.Driver(args.bin_dir, keep=args.keep, verbose=args.verbose,
-                            installed=args.installed) as driver:
+                            installed=args.installed, width=size[0], height=size[1]) as driver:
             SCENARIOS[name](driver)
     except Skip as reason:
         print("SKIP %s: %s" % (name, reason))

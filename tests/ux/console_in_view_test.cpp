@@ -1,6 +1,7 @@
-// The console window is wholly inside the main window's client area (title bar
-// and scroll bars within reach) on common screens, at 100 % and 200 %, when it
-// first opens, when it opens again, and when the main window shrinks later.
+// The console window fills the main window's client area when it opens; restored,
+// it is wholly inside it (title bar and scroll bars within reach) on common
+// screens, at 100 % and 200 %, when it opens again and when the main window
+// shrinks later.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -66,9 +67,26 @@ struct Rig {
         window->showConsole();
         QCoreApplication::processEvents();
     }
+    // The console restored from filling the client area, as its restore button does.
+    void restoreConsole()
+    {
+        frame()->showNormal();
+        QCoreApplication::processEvents();
+    }
     FakeProgram p;
     std::unique_ptr<MainWindow> window;
 };
+
+// The console covers the whole client area, and the title stays the main window's own.
+void expectCovering(const Rig& k, const std::string& where)
+{
+    SCOPED_TRACE(where);
+    QMdiSubWindow* sub = k.frame();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(sub->geometry(), QRect(QPoint(0, 0), k.window->mdiArea()->viewport()->size()));
+    EXPECT_EQ(k.window->windowTitle(), QStringLiteral("Quillon Varda - v2.0 ravelin.example.test"));
+}
 
 // Every part of the console, its scroll bars included, inside the client area.
 void expectWhollyInside(const Rig& k, const std::string& where)
@@ -105,11 +123,16 @@ TEST(ConsoleInView, OnCommonScreensAtEveryScaleAndEveryOpening)
             k.window->resize(outer);
             QCoreApplication::processEvents();
             // Opened before the main window took the screen's size (as at start-up),
-            // the console came in when the client area shrank.
+            // the console follows the client area.
+            expectCovering(k, where + ", first opening");
             expectWhollyInside(k, where + ", first opening");
+            k.restoreConsole();
+            expectWhollyInside(k, where + ", first opening, restored");
 
             k.reopenConsole();
-            expectWhollyInside(k, where + ", opened again");
+            expectCovering(k, where + ", opened again");
+            k.restoreConsole();
+            expectWhollyInside(k, where + ", opened again, restored");
             const QRect load = ConsoleLayout::loadGeometryPixels(k.window->frameGeometry().size());
             const QSize area = k.window->mdiArea()->viewport()->size();
             if (QRect(QPoint(0, 0), area).contains(load)) {
@@ -123,9 +146,10 @@ TEST(ConsoleInView, OnCommonScreensAtEveryScaleAndEveryOpening)
                 EXPECT_EQ(got.height(), std::min(load.height(), area.height())) << where;
             }
 
-            // Opened again after a language change, at the same size: the same place.
+            // Opened again at the same size: the same place once restored.
             const QRect before = k.frame()->geometry();
             k.reopenConsole();
+            k.restoreConsole();
             EXPECT_EQ(k.frame()->geometry(), before) << where;
         }
     }
@@ -137,6 +161,8 @@ TEST(ConsoleInView, LargeScreensKeepTheDesignedSize)
     ASSERT_TRUE(k.window);
     k.window->resize(2560, 1400);
     k.reopenConsole();
+    expectCovering(k, "2560x1400");
+    k.restoreConsole();
     const QRect load = ConsoleLayout::loadGeometryPixels(k.window->frameGeometry().size());
     EXPECT_EQ(k.frame()->geometry(), load);
     EXPECT_EQ(load.width(), 1288);  // 19320 twips
@@ -148,6 +174,7 @@ TEST(ConsoleInView, AConsoleTheUserMovedStaysWhereTheyPutItWhileItFits)
     ASSERT_TRUE(k.window);
     k.window->resize(1600, 1000);
     k.reopenConsole();
+    k.restoreConsole();
     k.frame()->setGeometry(40, 30, 600, 400);
     k.window->resize(1500, 950);
     QCoreApplication::processEvents();

@@ -18,7 +18,6 @@ namespace {
 struct HostCall {
     QString name;
     int languageId = 0;
-    bool consoleOpen = false;
     QString windowTitle;
     QString portugueseCaption;
     int markingTop = -1;      // pixels within Frame1
@@ -29,12 +28,6 @@ class RecordingHost : public LanguageWindowHost {
 public:
     explicit RecordingHost(test::FakeProgram& fake) : m_fake(fake) {}
 
-    bool consoleLoaded() const override { return consoleOpen; }
-    void unloadConsole() override
-    {
-        record(QStringLiteral("unloadConsole"));
-        consoleOpen = false;  // as the console's own unload does
-    }
     void retranslate() override { record(QStringLiteral("retranslate")); }
     void enableLinkTimer() override { record(QStringLiteral("enableLinkTimer")); }
     QSize mainWindowOuterSize() const override { return outerSize; }
@@ -54,7 +47,6 @@ public:
 
     LanguageWindow* window = nullptr;
     QSize outerSize{1324, 700};
-    bool consoleOpen = false;
     QList<HostCall> calls;
 
 private:
@@ -63,7 +55,6 @@ private:
         HostCall call;
         call.name = name;
         call.languageId = m_fake.state().languageId;
-        call.consoleOpen = consoleOpen;
         if (window) {
             call.windowTitle = window->windowTitle();
             call.portugueseCaption = window->btIdioma(1)->text();
@@ -176,7 +167,6 @@ struct ChoiceCase {
     const char* name;
     int from;
     int to;
-    bool consoleOpen;
     const char* newTitle;       // window title once relabelled
     const char* newPortuguese;  // btIdioma(1) once relabelled
 };
@@ -190,36 +180,23 @@ TEST_P(ChoiceTest, AClickRunsEveryStepInOrder)
     const ChoiceCase& c = GetParam();
     const QByteArray oldFile = " " + QByteArray::number(c.from) + " \r\n";
     writeLanguageFile(oldFile);
-    host.consoleOpen = c.consoleOpen;
     open(c.from);
     window->show();
-    const QString oldTitle = window->windowTitle();
-    const QString oldPortuguese = window->btIdioma(1)->text();
 
     QTest::mouseClick(window->btIdioma(c.to), Qt::LeftButton);
 
-    QStringList expected;
-    if (c.consoleOpen) expected << QStringLiteral("unloadConsole");
-    expected << QStringLiteral("retranslate") << QStringLiteral("enableLinkTimer");
-    ASSERT_EQ(host.names(), expected);
-
-    // 1. The console goes first, while everything is still in the old language.
-    if (const HostCall* unload = host.find(QStringLiteral("unloadConsole"))) {
-        EXPECT_EQ(unload->languageId, c.from);
-        EXPECT_EQ(unload->windowTitle, oldTitle);
-        EXPECT_EQ(unload->portugueseCaption, oldPortuguese);
-        EXPECT_EQ(unload->languageFile, oldFile);
-    }
-    // 2.-5. The language is set, this window relabelled and marked, then the main window
-    // relabels -- all before the file is touched.
+    // Nothing is closed first: the windows change language in place.
+    ASSERT_EQ(host.names(),
+              (QStringList{QStringLiteral("retranslate"), QStringLiteral("enableLinkTimer")}));
+    // The language is set, this window relabelled and marked, then the other windows
+    // relabel -- all before the file is touched.
     const HostCall* relabel = host.find(QStringLiteral("retranslate"));
     EXPECT_EQ(relabel->languageId, c.to);
-    EXPECT_FALSE(relabel->consoleOpen);
     EXPECT_EQ(relabel->windowTitle, QString::fromUtf8(c.newTitle));
     EXPECT_EQ(relabel->portugueseCaption, QString::fromUtf8(c.newPortuguese));
     EXPECT_EQ(relabel->markingTop, px(*LanguageWindow::markingTop(c.to)));
     EXPECT_EQ(relabel->languageFile, oldFile);
-    // 6.-7. The file holds the choice before the link timer is enabled.
+    // The file holds the choice before the link timer is enabled.
     const HostCall* timer = host.find(QStringLiteral("enableLinkTimer"));
     EXPECT_EQ(timer->languageFile, " " + QByteArray::number(c.to) + " \r\n");
 
@@ -229,14 +206,13 @@ TEST_P(ChoiceTest, AClickRunsEveryStepInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, ChoiceTest,
-    ::testing::Values(
-        ChoiceCase{"PortugueseToEnglishWithConsole", 1, 2, true, "Language", "PORTUGUESE"},
-        ChoiceCase{"EnglishToSpanishWithConsole", 2, 3, true, "Idioma", "PORTUGUÉS"},
-        ChoiceCase{"SpanishToPortugueseConsoleClosed", 3, 1, false, "Idioma", "PORTUGUÊS"},
-        // The language already in force still closes the console, rewrites the file and
-        // re-enables the link timer.
-        ChoiceCase{"EnglishAgainWithConsole", 2, 2, true, "Language", "PORTUGUESE"},
-        ChoiceCase{"PortugueseAgainConsoleClosed", 1, 1, false, "Idioma", "PORTUGUÊS"}),
+    ::testing::Values(ChoiceCase{"PortugueseToEnglish", 1, 2, "Language", "PORTUGUESE"},
+                      ChoiceCase{"EnglishToSpanish", 2, 3, "Idioma", "PORTUGUÉS"},
+                      ChoiceCase{"SpanishToPortuguese", 3, 1, "Idioma", "PORTUGUÊS"},
+                      // The language already in force still relabels, rewrites the file and
+                      // re-enables the link timer.
+                      ChoiceCase{"EnglishAgain", 2, 2, "Language", "PORTUGUESE"},
+                      ChoiceCase{"PortugueseAgain", 1, 1, "Idioma", "PORTUGUÊS"}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; });
 
 TEST_F(LanguageWindowTest, ClickingTheCurrentLanguageRewritesAMissingOrDamagedFile)
@@ -244,12 +220,10 @@ TEST_F(LanguageWindowTest, ClickingTheCurrentLanguageRewritesAMissingOrDamagedFi
     for (const QByteArray& before : {QByteArray(), QByteArray("garbage\r\n")}) {
         QFile::remove(fake.program.languageSetting.path());
         if (!before.isEmpty()) writeLanguageFile(before);
-        host.consoleOpen = true;
         open(3);
         window->chooseLanguage(3);
         EXPECT_EQ(host.names(),
-                  (QStringList{QStringLiteral("unloadConsole"), QStringLiteral("retranslate"),
-                               QStringLiteral("enableLinkTimer")}));
+                  (QStringList{QStringLiteral("retranslate"), QStringLiteral("enableLinkTimer")}));
         QFile file(fake.program.languageSetting.path());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray(" 3 \r\n"));

@@ -176,8 +176,6 @@ private:
 
 class ToolLanguageHost : public LanguageWindowHost {
 public:
-    bool consoleLoaded() const override { return false; }
-    void unloadConsole() override {}
     void retranslate() override {}
     void enableLinkTimer() override {}
     QSize mainWindowOuterSize() const override { return {1324, 700}; }
@@ -352,6 +350,17 @@ int main(int argc, char* argv[])
         }
         main->showConsole();
         renderer.save(main.get(), QStringLiteral("main-console"), language.code);
+        // The console fills the client area on common screens (less a 40-pixel panel),
+        // in the device-independent pixels windows are laid out in.
+        for (const QSize screen :
+             {QSize(1024, 768), QSize(1280, 800), QSize(1920, 1080), QSize(2560, 1440)}) {
+            main->setWindowState(Qt::WindowNoState);
+            main->resize(QSize(screen.width(), screen.height() - 40) / app.devicePixelRatio());
+            settle(100);
+            renderer.save(main.get(),
+                          QStringLiteral("main-%1x%2").arg(screen.width()).arg(screen.height()),
+                          language.code);
+        }
         main->hide();
         main.reset();
         settle(50);

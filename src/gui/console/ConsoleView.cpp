@@ -688,7 +688,8 @@ void ConsoleView::paintEvent(QPaintEvent* event)
         const qint64 line = store.lineAt(m_caret);
         if (line >= first && line <= last) {
             const qreal x = left + columnX(line, m_caret - store.lineShownStart(line));
-            painter.fillRect(QRectF(x, lineY(line), 1, m_lineHeight),
+            // Two pixels wide, so that it can be found on a busy screen.
+            painter.fillRect(QRectF(x, lineY(line), 2, m_lineHeight),
                              palette().color(QPalette::Text));
         }
     }

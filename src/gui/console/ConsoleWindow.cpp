@@ -1,5 +1,6 @@
 #include "console/ConsoleWindow.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -14,9 +15,11 @@
 #include "capture/CaptureSession.h"
 #include "console/ConsoleView.h"
 #include "console/FaultsPanel.h"
+#include "dialogs/ClickableLabel.h"
 #include "faults/FaultLineFeed.h"
 #include "faults/FaultReport.h"
 #include "i18n/TextCatalog.h"
+#include "main/CommandActions.h"
 #include "main/Twips.h"
 #include "pictures/Pictures.h"
 #include "system/LayoutSettings.h"
@@ -35,21 +38,6 @@ QRect pixels(int left, int top, int width, int height)
 const QString kPanelWidthKey = QStringLiteral("faultsPanel/width");
 
 }  // namespace
-
-void ClickLabel::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) Q_EMIT pressed();
-    QLabel::mousePressEvent(event);
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        Q_EMIT released();
-        if (rect().contains(event->position().toPoint())) Q_EMIT clicked();
-    }
-    QLabel::mouseReleaseEvent(event);
-}
 
 ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleHooks hooks,
                              const QSize& mainWindowOuterSize, QWidget* parent)
@@ -101,7 +89,7 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     m_lbCaptura->setWordWrap(true);
     m_lbCaptura->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    m_il1 = new ClickLabel(this);
+    m_il1 = new ClickableLabel(this);
     m_il1->setObjectName(QStringLiteral("il1"));
     m_il1->setGeometry(pixels(120, 6780, 1500, 1500));
     m_il1->setPixmap(Pictures::pixmap(QStringLiteral("logo"), QSize(100, 100)));
@@ -116,6 +104,10 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     colours.setColor(QPalette::Text, QColor(0, 255, 0));
     m_txtConsole->setPalette(colours);
     m_txtConsole->setFont(Pictures::verdana(kDesignFontPoints));
+    // A frame that lights up while the console has the keyboard.
+    m_txtConsole->setStyleSheet(
+        QStringLiteral("#txtConsole { border: 2px solid #2a2a2a; }"
+                       "#txtConsole:focus { border: 2px solid #4fc3f7; }"));
 
     m_pictureYoutube = new QLabel(this);
     m_pictureYoutube->setObjectName(QStringLiteral("PictureYoutube"));
@@ -126,7 +118,7 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     m_lbYoutube = new QLabel(m_pictureYoutube);
     m_lbYoutube->setObjectName(QStringLiteral("lbYoutube"));
     m_lbYoutube->move(0, px(100));
-    m_lbLinkBotao = new ClickLabel(m_pictureYoutube);
+    m_lbLinkBotao = new ClickableLabel(m_pictureYoutube);
     m_lbLinkBotao->setObjectName(QStringLiteral("lbLinkBotao"));
     m_lbLinkBotao->setGeometry(pixels(50, 70, 4680, 300));
     m_lbLinkBotao->setAttribute(Qt::WA_TranslucentBackground);
@@ -138,10 +130,10 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     connect(m_btSite, &QPushButton::clicked, this, &ConsoleWindow::openAnalysisSite);
     connect(m_btZoomMais, &QToolButton::clicked, this, &ConsoleWindow::zoomIn);
     connect(m_btZoomMenos, &QToolButton::clicked, this, &ConsoleWindow::zoomOut);
-    connect(m_il1, &ClickLabel::clicked, this, &ConsoleWindow::openProductSite);
-    connect(m_lbLinkBotao, &ClickLabel::clicked, this, &ConsoleWindow::openVideo);
-    connect(m_lbLinkBotao, &ClickLabel::pressed, this, &ConsoleWindow::videoLinkPressed);
-    connect(m_lbLinkBotao, &ClickLabel::released, this, &ConsoleWindow::videoLinkReleased);
+    connect(m_il1, &ClickableLabel::clicked, this, &ConsoleWindow::openProductSite);
+    connect(m_lbLinkBotao, &ClickableLabel::clicked, this, &ConsoleWindow::openVideo);
+    connect(m_lbLinkBotao, &ClickableLabel::pressed, this, &ConsoleWindow::videoLinkPressed);
+    connect(m_lbLinkBotao, &ClickableLabel::released, this, &ConsoleWindow::videoLinkReleased);
 
     if (m_hooks.faults) {
         // Events and possible faults beside the console; they can be hidden.
@@ -183,7 +175,7 @@ ConsoleWindow::ConsoleWindow(Program& program, CaptureSession& session, ConsoleH
     connect(&m_session, &CaptureSession::stateChanged, this, &ConsoleWindow::showConnection);
     connect(&m_session, &CaptureSession::reconnectingChanged, this, [this](bool reconnecting) {
         if (reconnecting)
-            m_btReset->setText(m_program.TextFor(QStringLiteral("Parar")));
+            showResetCaption();
         else if (!m_session.isConnected())
             showConnection(false);
     });
@@ -210,7 +202,9 @@ void ConsoleWindow::applyTexts()
     m_txtConsole->setAccessibleName(m_program.TextFor(QStringLiteral("AcessConsole")));
     m_txtConsole->setTextSource([this](const QString& key) { return m_program.TextFor(key); });
     m_btCapturas->setText(m_program.TextFor(QStringLiteral("Capturas")));
-    if (m_btFalhas) m_btFalhas->setToolTip(m_program.TextFor(QStringLiteral("PossiveisFalhas")));
+    // A shared action gives the button its tooltip.
+    if (m_btFalhas && !m_actionsShared)
+        m_btFalhas->setToolTip(m_program.TextFor(QStringLiteral("PossiveisFalhas")));
     if (m_faultsPanel) m_faultsPanel->refresh();
     // A capture the session holds is shown again; only an empty one gets the usage text.
     CaptureLog& log = m_session.log();
@@ -220,6 +214,24 @@ void ConsoleWindow::applyTexts()
     m_pictureYoutube->show();
     m_lbYoutube->setText(m_program.TextFor(QStringLiteral("InfoUsoVideo")));
     m_lbYoutube->adjustSize();
+}
+
+void ConsoleWindow::shareActions(const CommandActions& actions)
+{
+    m_actionsShared = true;
+    const std::pair<QAbstractButton*, Command> buttons[] = {
+        {m_btReset, Command::Connect},    {m_btLimpar, Command::Clear},
+        {m_btSalvar, Command::SaveText},  {m_btSite, Command::AnalyzeOnline},
+        {m_btZoomMais, Command::ZoomIn},  {m_btZoomMenos, Command::ZoomOut},
+        {m_btCapturas, Command::Captures}};
+    for (const auto& [button, command] : buttons)
+        CommandActions::drive(button, actions.action(command));
+    if (m_btFalhas) {
+        m_btFalhas->setToolTip(QString());
+        CommandActions::drive(m_btFalhas, actions.action(Command::FaultsPanel));
+        // A console opened again shows the panel as it was left.
+        toggleFaultsPanel();
+    }
 }
 
 void ConsoleWindow::setCaptureCaption(const QString& caption)
@@ -240,9 +252,31 @@ void ConsoleWindow::showWaitingBlock()
 
 void ConsoleWindow::showConnection(bool connected)
 {
+    m_resetCaptionSet = true;
     m_btReset->setText(
         m_program.TextFor(connected ? QStringLiteral("Parar") : QStringLiteral("Iniciar")));
     if (connected) showWaitingBlock();
+}
+
+void ConsoleWindow::showResetCaption()
+{
+    // Trying to get a pulled adapter back counts as connected: the button stops it.
+    const bool lineWanted = m_session.state() != CaptureSession::State::Disconnected;
+    m_resetCaptionSet = true;
+    m_btReset->setText(
+        m_program.TextFor(lineWanted ? QStringLiteral("Parar") : QStringLiteral("Iniciar")));
+}
+
+void ConsoleWindow::changeEvent(QEvent* event)
+{
+    // A new language relabels the window in place; the capture goes on untouched.
+    if (event->type() == QEvent::LanguageChange && !m_unloaded) {
+        applyTexts();
+        // Until the line first opens the button keeps its design caption.
+        if (m_resetCaptionSet) showResetCaption();
+        if (m_session.isConnected()) showWaitingBlock();
+    }
+    QWidget::changeEvent(event);
 }
 
 void ConsoleWindow::onResetClicked()

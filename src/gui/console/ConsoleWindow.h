@@ -17,6 +17,8 @@ class QToolButton;
 namespace qv {
 
 class CaptureSession;
+class ClickableLabel;
+class CommandActions;
 class ConsoleView;
 class FaultLineFeed;
 class FaultsPanel;
@@ -29,21 +31,6 @@ struct ConsoleHooks {
     std::function<void(const QString&)> openLink;  // hands a link entry to the shell
     std::function<void()> showRecentCaptures;      // the journal's list of captures
     FaultLineFeed* faults = nullptr;               // the events found in the capture, if any
-};
-
-// A label that reports presses, releases and clicks (pictures and the video link).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-Q_SIGNALS:
-    void pressed();
-    void released();
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // The console window `Leitura`: shows the capture session's log and sends the
@@ -89,6 +76,10 @@ public:
     void toggleFaultsPanel();  // btFalhas
     void copyFaultReport();    // the panel's copy button
 
+    // The buttons trigger the program's shared actions from now on (the main window's),
+    // keeping their captions.
+    void shareActions(const CommandActions& actions);
+
     FaultsPanel* faultsPanel() const { return m_faultsPanel; }
     // Which capture the console shows, under the buttons (empty: none named).
     void setCaptureCaption(const QString& caption);
@@ -99,6 +90,7 @@ Q_SIGNALS:
     void unloaded();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +98,8 @@ protected:
 private:
     void applyTexts();
     void showConnection(bool connected);
+    // btReset's caption for the session's state.
+    void showResetCaption();
     void markFaultLines();
     void zoom(double step);
     void openLink(int n);
@@ -122,6 +116,8 @@ private:
     ConsoleLayout::Fitted m_fitted;
     bool m_placed = false;
     bool m_unloaded = false;
+    bool m_resetCaptionSet = false;
+    bool m_actionsShared = false;  // btReset no longer holds its design caption
 
     QPushButton* m_btReset;
     QPushButton* m_btLimpar;
@@ -129,7 +125,7 @@ private:
     QPushButton* m_btSite;
     QToolButton* m_btZoomMais;
     QToolButton* m_btZoomMenos;
-    ClickLabel* m_il1;
+    ClickableLabel* m_il1;
     ConsoleView* m_txtConsole;
     QPushButton* m_btCapturas = nullptr;
     QLabel* m_lbCaptura = nullptr;
@@ -139,7 +135,7 @@ private:
     bool m_panelWidthSet = false;
     QLabel* m_pictureYoutube;
     QLabel* m_lbYoutube;
-    ClickLabel* m_lbLinkBotao;
+    ClickableLabel* m_lbLinkBotao;
     // Per event marked on the console: its rule and how many of its lines.
     std::vector<std::pair<int, qsizetype>> m_markedPerEvent;
 };

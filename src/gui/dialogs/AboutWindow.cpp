@@ -1,5 +1,6 @@
 #include "dialogs/AboutWindow.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
@@ -141,6 +142,19 @@ void AboutWindow::load(const QString& title, const QSize& mainWindowOuterSize,
                        const ComponentFiles& componentFiles)
 {
     move(placeAgainstMainWindow(mainWindowOuterSize, frameGeometry().size(), kAboutWindowRaise));
+    applyTexts();
+    setWindowTitle(title);
+
+    const ComponentState component = checkComponent(componentFiles, ComponentRule::forThisSystem());
+    m_lbOCX->setText(component.text);
+    m_ok->setVisible(component.okVisible);
+    m_no->setVisible(component.noVisible);
+    // The text follows whichever mark is left; with both marks shown there is no text.
+    if (!component.okVisible) m_no->move(m_ok->pos());
+}
+
+void AboutWindow::applyTexts()
+{
     m_lbVersao->setText(m_program.TextFor(QStringLiteral("Versão")) + QLatin1Char(' ') +
                         m_program.state.appVersion + QStringLiteral(" BETA"));
     m_lbDes->setText(m_program.TextFor(QStringLiteral("Desenvolvido por")));
@@ -164,14 +178,12 @@ void AboutWindow::load(const QString& title, const QSize& mainWindowOuterSize,
         if (previous) setTabOrder(previous, label);
         previous = label;
     }
-    setWindowTitle(title);
+}
 
-    const ComponentState component = checkComponent(componentFiles, ComponentRule::forThisSystem());
-    m_lbOCX->setText(component.text);
-    m_ok->setVisible(component.okVisible);
-    m_no->setVisible(component.noVisible);
-    // The text follows whichever mark is left; with both marks shown there is no text.
-    if (!component.okVisible) m_no->move(m_ok->pos());
+void AboutWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) applyTexts();
+    QWidget::changeEvent(event);
 }
 
 void AboutWindow::present()

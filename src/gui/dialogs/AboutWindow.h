@@ -48,7 +48,12 @@ public:
     void LYou_Click();
     void openSocialLink();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The texts that follow the language in force.
+    void applyTexts();
     void load(const QString& title, const QSize& mainWindowOuterSize,
               const ComponentFiles& componentFiles);
     void open(int linkNumber) const;

@@ -17,6 +17,7 @@ void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
+    if (m_pressed) Q_EMIT pressed();
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
@@ -24,6 +25,7 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
     const bool wasPressed = m_pressed;
     m_pressed = false;
     event->accept();
+    if (wasPressed && event->button() == Qt::LeftButton) Q_EMIT released();
     // Released elsewhere means the user changed their mind.
     if (wasPressed && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint()))

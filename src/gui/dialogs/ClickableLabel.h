@@ -4,7 +4,9 @@
 
 namespace qv {
 
-// A picture or label that acts on a left click: pressed and released over it.
+// The program's one clickable picture or label: it acts on a left click, pressed
+// and released over it, and tells when the button goes down and up (for a
+// pressed look).
 class ClickableLabel : public QLabel {
     Q_OBJECT
 public:
@@ -15,6 +17,8 @@ public:
     void makeKeyboardLink(const QString& name);
 
 Q_SIGNALS:
+    void pressed();
+    void released();
     void clicked();
 
 protected:

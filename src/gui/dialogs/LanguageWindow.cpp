@@ -1,5 +1,6 @@
 #include "dialogs/LanguageWindow.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -126,14 +127,23 @@ void LanguageWindow::markCurrentLanguage()
 
 void LanguageWindow::chooseLanguage(int index)
 {
-    // Clicking the language already in force still does every step.
-    if (m_host.consoleLoaded()) m_host.unloadConsole();
+    // Clicking the language already in force still does every step. Nothing is
+    // closed: a capture under way goes on while the windows change language.
     m_program.state.languageId = static_cast<std::uint8_t>(index);
     applyTexts();
     markCurrentLanguage();
     m_host.retranslate();
     m_program.languageSetting.save(index);
     m_host.enableLinkTimer();
+}
+
+void LanguageWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        applyTexts();
+        markCurrentLanguage();
+    }
+    QWidget::changeEvent(event);
 }
 
 void LanguageWindow::present()

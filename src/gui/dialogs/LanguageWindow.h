@@ -17,12 +17,8 @@ class Program;
 class LanguageWindowHost {
 public:
     virtual ~LanguageWindowHost() = default;
-    // The console window is loaded.
-    virtual bool consoleLoaded() const = 0;
-    // Unloads the console window; its unloading closes an open port. Called only while
-    // the console is loaded.
-    virtual void unloadConsole() = 0;
-    // Relabels the main window in the current language.
+    // Relabels every window of the program in the current language, in place: an open
+    // line and the console stay as they are.
     virtual void retranslate() = 0;
     // Enables TimerCarregaLinks, so that the link list is fetched again when it fires.
     virtual void enableLinkTimer() = 0;
@@ -59,6 +55,9 @@ public:
 
     // The marking label's Top (twips, within Frame1) for a language; none outside 1 to 3.
     static std::optional<int> markingTop(int language);
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void load();

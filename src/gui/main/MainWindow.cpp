@@ -1,5 +1,6 @@
 #include "main/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,13 +11,15 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -28,11 +31,14 @@
 #include "console/ConsoleWindow.h"
 #include "console/RecentCapturesWindow.h"
 #include "dialogs/AboutWindow.h"
+#include "dialogs/ClickableLabel.h"
+#include "dialogs/ShortcutsWindow.h"
 #include "faults/FaultDatabaseStore.h"
 #include "faults/FaultDatabaseUpdater.h"
 #include "faults/FaultLineFeed.h"
 #include "i18n/QtTranslations.h"
 #include "main/ByteCounter.h"
+#include "main/CommandActions.h"
 #include "main/Twips.h"
 #include "online/LinkRefresher.h"
 #include "online/OpenLink.h"
@@ -162,7 +168,13 @@ MainWindow::MainWindow(Program& program, CaptureSession& session, FaultDatabaseS
         showNotice(m_program.TextFor(QStringLiteral("FalhaDiario")) + reason);
     });
     startFaultChecks();
-    m_imgAtualizarPortas->installEventFilter(this);
+    // The refresh picture: pressed look and "..." on press, plain on release, refill on click.
+    connect(m_imgAtualizarPortas, &ClickableLabel::pressed, m_connection,
+            &ConnectionControl::refreshPicturePressed);
+    connect(m_imgAtualizarPortas, &ClickableLabel::released, m_connection,
+            &ConnectionControl::refreshPictureReleased);
+    connect(m_imgAtualizarPortas, &ClickableLabel::clicked, m_connection,
+            &ConnectionControl::refreshPictureClicked);
     new ByteCounter(m_session.log(), m_st3, this);
     installKeyboard();
 }
@@ -201,7 +213,7 @@ void MainWindow::buildToolbar(QWidget* strip)
     m_cbPortas->setInsertPolicy(QComboBox::NoInsert);
     m_cbPortas->setFont(Pictures::verdana(8.25));
     m_imgAtualizarPortas =
-        placed<QLabel>(m_framePorta, "imgAtualizarPortas", rectTw(3015, 240, 240, 240));
+        placed<ClickableLabel>(m_framePorta, "imgAtualizarPortas", rectTw(3015, 240, 240, 240));
     m_imgAtualizarPortas->setPixmap(Pictures::pixmap(QStringLiteral("refresh"), QSize(16, 16)));
     m_imgAtualizarPortas->setToolTip(QStringLiteral("Clique para atualizar o modelo e portas"));
     m_imgAtualizarPortas->setCursor(Qt::PointingHandCursor);
@@ -236,6 +248,7 @@ void MainWindow::buildToolbar(QWidget* strip)
         button->setStyleSheet(QStringLiteral(
             "QToolButton { color: #e8edf2; border: none; border-radius: 6px; padding: 2px; }"
             "QToolButton:hover { background: #26313b; }"
+            "QToolButton:focus { border: 2px solid #4fc3f7; }"
             "QToolButton:pressed { background: #33414e; }"));
         connect(button, &QToolButton::clicked, this,
                 [this, which = d.button] { onToolbarButton(which); });
@@ -518,20 +531,6 @@ QPoint MainWindow::logoTopLeft() const
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // The refresh picture: pressed look and "..." on press, plain on release, refill on click.
-    if (watched == m_imgAtualizarPortas && (event->type() == QEvent::MouseButtonPress ||
-                                            event->type() == QEvent::MouseButtonRelease)) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton) return true;
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_connection->refreshPicturePressed();
-        } else {
-            m_connection->refreshPictureReleased();
-            if (m_imgAtualizarPortas->rect().contains(mouse->position().toPoint()))
-                m_connection->refreshPictureClicked();
-        }
-        return true;
-    }
     // At every resize the client area gets a background of its own size with the
     // logo centred in it.
     if (watched == m_mdi->viewport() && event->type() == QEvent::Resize) {
@@ -563,12 +562,15 @@ void MainWindow::showAndLoad()
 void MainWindow::load()
 {
     AppState& state = m_program.state;
-    setWindowTitle(QStringLiteral("Quillon Varda - v") + state.appVersion + QLatin1Char(' ') +
-                   m_program.settings.analysisSite);
+    m_title = QStringLiteral("Quillon Varda - v") + state.appVersion + QLatin1Char(' ') +
+              m_program.settings.analysisSite;
+    setWindowTitle(m_title);
     // max.txt beside the program switches the start-up maximising off.
     const QString maxFile =
         m_program.platform.folders.settingsFolder() + QStringLiteral("/max.txt");
     if (!QFileInfo::exists(maxFile)) setWindowState(windowState() | Qt::WindowMaximized);
+    // The designed size, but never larger than the screen it opens on.
+    if (const QScreen* where = screen()) resize(size().boundedTo(where->availableGeometry().size()));
     retranslate();
     m_connection->listSerialPorts();
     fillModelList();
@@ -603,6 +605,27 @@ void MainWindow::refreshPortsKeepingChoice()
 
 void MainWindow::retranslate()
 {
+    QtTranslations::follow(m_program.state.languageId);
+    // Every window, this one included, relabels itself on LanguageChange; the
+    // event reaches each window's children, the console inside the client area too.
+    QEvent change(QEvent::LanguageChange);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (!window->parentWidget()) QCoreApplication::sendEvent(window, &change);
+    if (parentWidget()) QCoreApplication::sendEvent(this, &change);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) relabel();
+    // A maximised child would add " - [its title]" to the title; the title stays as it is.
+    if (event->type() == QEvent::WindowTitleChange && !m_title.isEmpty() &&
+        windowTitle() != m_title)
+        setWindowTitle(m_title);
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::relabel()
+{
     m_lbFramePorta->setText(m_program.TextFor(QStringLiteral("Porta COM")));
     m_cbPortas->setToolTip(
         m_program.TextFor(QStringLiteral("Porta COM de comunicação com o dispositivo")));
@@ -614,7 +637,10 @@ void MainWindow::retranslate()
     m_buttons.value(ToolbarButton::About)->setText(m_program.TextFor(QStringLiteral("Sobre")));
     m_buttons.value(ToolbarButton::Language)->setText(QStringLiteral("Idioma\r\nLanguage"));
     m_st2->setText(m_program.TextFor(QStringLiteral("VersaoBeta")));
-    QtTranslations::follow(m_program.state.languageId);
+    if (m_actions)
+        m_actions->relabel([this](const QString& key) { return m_program.TextFor(key); },
+                           m_program.state.languageId,
+                           m_session.state() != CaptureSession::State::Disconnected);
     m_cbPortas->setAccessibleName(m_program.TextFor(QStringLiteral("Porta COM")));
     m_cbModelos->setAccessibleName(m_program.TextFor(QStringLiteral("Modelo")));
     m_imgAtualizarPortas->setAccessibleName(
@@ -675,6 +701,7 @@ void MainWindow::setRefreshPictureBorder(bool pressed)
 void MainWindow::setConnectCaption(const QString& caption)
 {
     m_buttons.value(ToolbarButton::Connect)->setText(caption);
+    m_actions->setText(Command::Connect, caption);
 }
 
 void MainWindow::setStatusText(const QString& text) { m_st1->setText(text); }
@@ -701,7 +728,16 @@ void MainWindow::showConsole()
         sub->setWindowIcon(windowIcon());
         m_console = console;
         // Unloaded means gone at once for everyone asking, even before Qt deletes it.
-        connect(console, &ConsoleWindow::unloaded, this, [this] { m_console = nullptr; });
+        connect(console, &ConsoleWindow::unloaded, this, [this] {
+            m_console = nullptr;
+            updateActionStates();
+        });
+        console->shareActions(*m_actions);
+        updateActionStates();
+        // A new console fills the client area; restored, it takes its designed place.
+        sub->show();
+        m_console->show();
+        sub->showMaximized();
     }
     m_console->parentWidget()->show();
     m_console->show();
@@ -766,31 +802,58 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::installKeyboard()
 {
-    // Keys that work wherever the focus is in this window, the console included.
-    auto shortcut = [this](const QKeySequence& keys, auto action) {
-        auto* key = new QShortcut(keys, this);
-        key->setContext(Qt::WindowShortcut);
-        connect(key, &QShortcut::activated, this, action);
+    // One action a command: the toolbar, the console's buttons, the menu bar and
+    // the keys all trigger it. The toolbar's commands run the clock check first.
+    m_actions = new CommandActions(this, m_program.settings.analysisSite);
+    m_actions->fillMenuBar(menuBar());
+    auto on = [this](Command command, auto slot) {
+        connect(m_actions->action(command), &QAction::triggered, this, slot);
     };
-    shortcut(QKeySequence(Qt::Key_F6), [this] { switchFocusArea(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { switchFocusArea(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveCapture(); });
-    shortcut(QKeySequence(Qt::Key_F5), [this] { m_connection->refreshPictureClicked(); });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    for (const auto& [command, button] :
+         {std::pair{Command::Connect, ToolbarButton::Connect},
+          std::pair{Command::OpenConsole, ToolbarButton::Console},
+          std::pair{Command::Language, ToolbarButton::Language},
+          std::pair{Command::AnalysisSite, ToolbarButton::AnalysisSite},
+          std::pair{Command::About, ToolbarButton::About}}) {
+        on(command, [this, which = button] { onToolbarButton(which); });
+        CommandActions::drive(m_buttons.value(button), m_actions->action(command));
+    }
+    on(Command::RefreshPorts, [this] { m_connection->refreshPictureClicked(); });
+    on(Command::SaveText, [this] { saveCapture(); });
+    on(Command::Clear, [this] {
+        if (m_console)
+            m_console->clearCapture();
+        else
+            m_session.clear();
+    });
+    on(Command::Find, [this] {
         showConsole();
         if (m_console) m_console->view()->openFind();
     });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
-        if (m_console) m_console->clearCapture();
+    on(Command::ZoomIn, [this] {
+        if (m_console) m_console->zoomIn();
     });
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
-        shortcut(keys, [this] {
-            if (m_console) m_console->zoomIn();
-        });
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] {
+    on(Command::ZoomOut, [this] {
         if (m_console) m_console->zoomOut();
     });
+    on(Command::Follow, [this] {
+        if (m_console) m_console->view()->followEnd();
+    });
+    on(Command::FaultsPanel, [this] {
+        if (m_console) m_console->toggleFaultsPanel();
+    });
+    on(Command::SwitchFocusArea, [this] { switchFocusArea(); });
+    on(Command::Captures, [this] { showRecentCaptures(); });
+    on(Command::AnalyzeOnline, [this] {
+        if (m_console)
+            m_console->openAnalysisSite();
+        else
+            OpenLink(m_program, m_program.state.link(15));
+    });
+    on(Command::Shortcuts, [this] { showShortcuts(); });
+    on(Command::Manual, [this] { openManual(); });
+    on(Command::Quit, [this] { close(); });
+    updateActionStates();
 
     // Enter in the port list connects, as the connect button does.
     connect(m_cbPortas->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -809,6 +872,51 @@ void MainWindow::installKeyboard()
         setTabOrder(previous, b);
         previous = b;
     }
+}
+
+void MainWindow::updateActionStates()
+{
+    // Commands on the console's view wait for a console; the captures for a journal.
+    const bool console = m_console != nullptr;
+    for (Command command : {Command::ZoomIn, Command::ZoomOut, Command::Follow})
+        m_actions->action(command)->setEnabled(console);
+    m_actions->action(Command::FaultsPanel)->setEnabled(console && m_faultFeed);
+    m_actions->action(Command::Captures)->setEnabled(m_session.journal() != nullptr);
+}
+
+void MainWindow::showShortcuts()
+{
+    if (!m_shortcuts) {
+        QList<std::pair<QString, QString>> rows;
+        for (Command command : m_actions->commands()) {
+            const QAction* action = m_actions->action(command);
+            QStringList keys;
+            for (const QKeySequence& key : action->shortcuts())
+                keys.append(key.toString(QKeySequence::NativeText));
+            rows.append({action->text().remove(QLatin1Char('&')), keys.join(QStringLiteral(", "))});
+        }
+        m_shortcuts = new ShortcutsWindow(
+            m_actions->action(Command::Shortcuts)->text().remove(QLatin1Char('&')), rows, this);
+    }
+    m_shortcuts->show();
+    m_shortcuts->raise();
+    m_shortcuts->activateWindow();
+}
+
+void MainWindow::openManual()
+{
+    // The README the package installs, or the one beside a build's program;
+    // without either, the keyboard shortcuts are the help there is.
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {dir + QStringLiteral("/../share/doc/quillon/README.md"),
+                                     dir + QStringLiteral("/../../README.md")}) {
+        if (QFileInfo::exists(candidate)) {
+            m_program.platform.shell.openUrl(
+                QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath()));
+            return;
+        }
+    }
+    showShortcuts();
 }
 
 void MainWindow::switchFocusArea()

@@ -20,6 +20,9 @@ class QToolButton;
 namespace qv {
 
 class AboutWindow;
+class ClickableLabel;
+class CommandActions;
+class ShortcutsWindow;
 class CaptureSaver;
 class CaptureSession;
 class ConnectionControl;
@@ -58,7 +61,7 @@ public:
     // Shows the window, running the load steps first.
     void showAndLoad();
 
-    // Relabels the window in the current language.
+    // Relabels every window in the current language through Qt's LanguageChange.
     void retranslate() override;
     // A toolbar click: the clock check first, then the button's action.
     void onToolbarButton(ToolbarButton button);
@@ -98,9 +101,11 @@ public:
     AboutWindow* aboutWindow() const;
     LanguageWindow* languageWindow() const;
 
+    // The console window is loaded.
+    bool consoleLoaded() const;
+    // Closes the console window, as its close button does.
+    void unloadConsole();
     // The language window's calls back into this window.
-    bool consoleLoaded() const override;
-    void unloadConsole() override;
     void enableLinkTimer() override;
     QSize mainWindowOuterSize() const override;
 
@@ -116,8 +121,11 @@ public:
     void showConsole() override;
     // The loaded console window, or nullptr.
     ConsoleWindow* console() const;
+    // Every command, as the menu bar, the toolbar, the console and the keys share it.
+    CommandActions* actions() const { return m_actions; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,9 +134,14 @@ private:
     void buildStatusStrip(QWidget* strip);
     void fillModelList();
     void load();
+    // This window's own texts in the current language.
+    void relabel();
     void saveCapture();
-    // Shortcuts, Enter in the port list and the tab order.
+    // The commands' actions, Enter in the port list and the tab order.
     void installKeyboard();
+    void updateActionStates();
+    void showShortcuts();
+    void openManual();
     void switchFocusArea();
     void startFaultChecks();
     void showCaptureCaption();
@@ -167,13 +180,16 @@ private:
     QPointer<ConsoleWindow> m_console;
     QPointer<AboutWindow> m_about;
     QPointer<LanguageWindow> m_language;
+    QPointer<ShortcutsWindow> m_shortcuts;
+    CommandActions* m_actions = nullptr;
     QMdiArea* m_mdi = nullptr;
+    QString m_title;  // the title set at load, kept whatever the client area shows
     QPixmap m_logo;
 
     QFrame* m_framePorta = nullptr;
     QLabel* m_lbFramePorta = nullptr;
     QComboBox* m_cbPortas = nullptr;
-    QLabel* m_imgAtualizarPortas = nullptr;
+    ClickableLabel* m_imgAtualizarPortas = nullptr;
     QLabel* m_lbModelo = nullptr;
     QComboBox* m_cbModelos = nullptr;
     QMap<ToolbarButton, QToolButton*> m_buttons;
