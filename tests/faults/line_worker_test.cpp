@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 
 #include "FaultTestData.h"
@@ -90,6 +91,46 @@ TEST(FaultLineWorker, ALineWithoutEndIsNotHeldBeyondTheBound)
     const FaultLineWorker::Results after = w.results();
     EXPECT_EQ(after.events.front().count, 1);
     EXPECT_EQ(after.heldLineBytes, 0);
+}
+
+// A reset forgets the text, not the rules: rules set just before a reset, while the
+// worker is still busy, are the ones the text after the reset is matched against.
+TEST(FaultLineWorker, AResetKeepsTheRulesWaitingBeforeIt)
+{
+    std::promise<void> busy;
+    std::promise<void> goOn;
+    std::shared_future<void> released = goOn.get_future().share();
+    bool first = true;
+    FaultLineWorker worker([&] {
+        if (!first) return;
+        first = false;
+        busy.set_value();
+        released.wait();  // holds the worker while the jobs below are posted
+    });
+    FaultLineWorker::Job bytes;
+    bytes.bytes = QByteArrayLiteral("boot\n");
+    worker.post(std::move(bytes));
+    busy.get_future().wait();
+
+    const FaultDatabase database =
+        test::databaseOf({test::literalRule(QStringLiteral("smc"), QStringLiteral("SMC PANIC"))});
+    FaultLineWorker::Job rules;
+    rules.kind = FaultLineWorker::Job::Kind::Rules;
+    rules.database = database;
+    worker.post(std::move(rules));
+    FaultLineWorker::Job reset;
+    reset.kind = FaultLineWorker::Job::Kind::Reset;
+    worker.post(std::move(reset));
+    FaultLineWorker::Job after;
+    after.bytes = QByteArrayLiteral("SMC PANIC\n");
+    worker.post(std::move(after));
+    goOn.set_value();
+
+    worker.waitUntilIdle();
+    const FaultLineWorker::Results results = worker.take();
+    ASSERT_EQ(results.events.size(), 1u);
+    EXPECT_EQ(database.rule(results.events.front().rule).id, QStringLiteral("smc"));
+    EXPECT_EQ(results.events.front().lines, QList<qint64>{0});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <optional>
 
 #include "capture/DeviceTextDecoder.h"
 
@@ -39,11 +40,22 @@ void FaultLineWorker::post(Job job)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (job.kind == Job::Kind::Reset || job.kind == Job::Kind::Recheck) {
-            // Rechecks dropped unrun still count as done.
-            for (const Job& dropped : m_jobs) {
+            // A reset forgets the text, not the rules: the newest rules still waiting
+            // (alone or with a recheck) stay queued before it. A recheck brings its own.
+            std::optional<Job> rules;
+            for (Job& dropped : m_jobs) {
+                // Rechecks dropped unrun still count as done.
                 if (dropped.kind == Job::Kind::Recheck) ++m_droppedRechecks;
+                if (dropped.kind == Job::Kind::Rules || dropped.kind == Job::Kind::Recheck)
+                    rules = std::move(dropped);
             }
             m_jobs.clear();
+            if (rules && job.kind == Job::Kind::Reset) {
+                rules->kind = Job::Kind::Rules;
+                rules->held.clear();
+                rules->bootStarts.clear();
+                m_jobs.push_back(std::move(*rules));
+            }
         }
         m_latestGeneration = job.generation;
         m_jobs.push_back(std::move(job));
