@@ -84,9 +84,9 @@ TEST(DeviceText, ACutSequenceWaitsForItsRestOneByteAtATime)
 // place of a long run, is still decoded as itself, and counting agrees with decoding.
 TEST(DeviceText, WholeDecodingAndCountingAgreeWhereverAnOddByteStands)
 {
-    for (const QByteArray odd : {QByteArray(1, '\0'), QByteArray("\x1b"), QByteArray("\x7f"),
-                                 QByteArray("\t"), QByteArray("\r"), QByteArray("\xc2\xb0"),
-                                 QByteArray("\xff"), QByteArray("\xf0\x9f\x94\x8b")}) {
+    for (const QByteArray& odd : {QByteArray(1, '\0'), QByteArray("\x1b"), QByteArray("\x7f"),
+                                  QByteArray("\t"), QByteArray("\r"), QByteArray("\xc2\xb0"),
+                                  QByteArray("\xff"), QByteArray("\xf0\x9f\x94\x8b")}) {
         for (int at = 0; at < 40; ++at) {
             QByteArray bytes(40, 'x');
             bytes.insert(at, odd);

@@ -175,7 +175,7 @@ TEST(ToggleConnection, RefusesWhenTheListNamesNoPort)
         SCOPED_TRACE(text.toStdString());
         LinkRig r;
         r.p.outside.serial.ports = {
-            SerialPortEntry{QStringLiteral("ttyUSB3"), {}, true, 0x1a86, 0x7523}};
+            SerialPortEntry{QStringLiteral("ttyUSB3"), {}, true, 0x1a86, 0x7523, {}}};
         int fillsWhenShown = -1;
         r.dialogs().onBox = [&r, &fillsWhenShown](const ShownBox&) {
             fillsWhenShown = r.view.fills;
@@ -210,7 +210,7 @@ TEST_P(OpenFailures, ShowsItsMessageRefillsTheListAndStaysDisconnected)
     const OpenFailure& c = GetParam();
     LinkRig r;
     r.accessFacts.inGroup = false;
-    r.p.outside.serial.ports = {SerialPortEntry{QStringLiteral("ttyS0"), {}, false, 0, 0}};
+    r.p.outside.serial.ports = {SerialPortEntry{QStringLiteral("ttyS0"), {}, false, 0, 0, {}}};
     r.line().openResults.enqueue(c.result);
     r.view.editText = kUsbBox;
     r.view.stateTag = [&r] { return r.state(); };
@@ -361,8 +361,9 @@ TEST(ListSerialPorts, ShowsTheEntriesBeforeTheErrorBox)
 {
     LinkRig r(LinkRig::windowsNaming());
     r.p.outside.serial.ports = {
-        SerialPortEntry{QStringLiteral("COM4"), QStringLiteral("USB-SERIAL CH340"), false, 0, 0},
-        SerialPortEntry{QStringLiteral("COMX"), {}, false, 0, 0}};
+        SerialPortEntry{
+            QStringLiteral("COM4"), QStringLiteral("USB-SERIAL CH340"), false, 0, 0, {}},
+        SerialPortEntry{QStringLiteral("COMX"), {}, false, 0, 0, {}}};
     QStringList entriesWhenShown;
     r.dialogs().onBox = [&r, &entriesWhenShown](const ShownBox&) {
         entriesWhenShown = r.view.entries;
@@ -380,8 +381,8 @@ TEST(RefreshPicture, PressShowsProgressReleaseUndoesTheBorderClickRefills)
 {
     LinkRig r;
     r.p.outside.serial.ports = {
-        SerialPortEntry{QStringLiteral("ttyS0"), {}, false, 0, 0},
-        SerialPortEntry{QStringLiteral("ttyUSB1"), {}, true, 0x1a86, 0x5523}};
+        SerialPortEntry{QStringLiteral("ttyS0"), {}, false, 0, 0, {}},
+        SerialPortEntry{QStringLiteral("ttyUSB1"), {}, true, 0x1a86, 0x5523, {}}};
     r.view.editText = QStringLiteral("ttyUSB0");
 
     r.link.refreshPicturePressed();
