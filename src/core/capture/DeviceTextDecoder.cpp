@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "capture/LineBreaks.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -249,6 +251,23 @@ void DeviceTextDecoder::finish(QString& out)
 {
     for (int k = 0; k < m_pendingSize; ++k) out.append(QChar(singleByteCharacter(m_pending[k])));
     m_pendingSize = 0;
+}
+
+void DeviceTextDecoder::decodeLines(QByteArrayView bytes, qint64 at, LineBreaks& breaks,
+                                    QString& out)
+{
+    qsizetype textFrom = 0;
+    breaks.read(
+        bytes, at,
+        [&](qint64 position) {
+            const qsizetype end = qsizetype(position - at);
+            decode(bytes.sliced(textFrom, end - textFrom), out);
+            finish(out);
+            out.append(QLatin1Char('\n'));
+            textFrom = end + 1;
+        },
+        [&](qint64 position) { textFrom = qsizetype(position - at) + 1; });
+    decode(bytes.sliced(textFrom), out);
 }
 
 }  // namespace qv

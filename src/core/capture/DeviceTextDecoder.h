@@ -6,6 +6,8 @@
 
 namespace qv {
 
+class LineBreaks;
+
 // Turns the device's bytes into the text the console shows, without losing any:
 // each valid UTF-8 sequence shows as its character, every other byte as its
 // Windows-1252 character (what a Windows single-byte code page shows for it).
@@ -28,6 +30,9 @@ public:
     }
     // Appends what is pending of a cut sequence, each byte as its own character.
     void finish(QString& out);
+    // Decodes `bytes`, which stand at `at` in the capture, as shown text: every line
+    // end `breaks` finds becomes one '\n' (the break's bytes are not shown).
+    void decodeLines(QByteArrayView bytes, qint64 at, LineBreaks& breaks, QString& out);
     void reset() { m_pendingSize = 0; }
     bool hasPending() const { return m_pendingSize > 0; }
 

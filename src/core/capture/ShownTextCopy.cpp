@@ -46,18 +46,7 @@ QString ShownTextCopy::read(const Part& part, const std::atomic<bool>& cancelled
         const bool forced = cut != shown.forcedEnds.end() && *cut <= end;
         if (forced) end = *cut;
         const QByteArrayView piece(bytes.constData() + (at - block * blockBytes), end - at);
-        qsizetype textFrom = 0;
-        breaks.read(
-            piece, at,
-            [&](qint64 position) {
-                const qsizetype i = qsizetype(position - at);
-                decoder.decode(piece.sliced(textFrom, i - textFrom), out);
-                decoder.finish(out);
-                out.append(QLatin1Char('\n'));
-                textFrom = i + 1;
-            },
-            [&](qint64 position) { textFrom = qsizetype(position - at) + 1; });
-        decoder.decode(piece.sliced(textFrom), out);
+        decoder.decodeLines(piece, at, breaks, out);
         if (forced) decoder.finish(out);
         // What comes before the part is dropped as it goes (its line may be long).
         if (outStart < part.from) {

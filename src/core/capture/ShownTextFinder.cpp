@@ -50,18 +50,7 @@ bool ShownTextFinder::read(const ConsoleStore::Snapshot& shown, const std::funct
 
 void ShownTextFinder::readPiece(QByteArrayView bytes, qint64 at)
 {
-    qsizetype textFrom = 0;
-    m_breaks.read(
-        bytes, at,
-        [&](qint64 position) {
-            const qsizetype end = qsizetype(position - at);
-            m_decoder.decode(bytes.sliced(textFrom, end - textFrom), m_window);
-            m_decoder.finish(m_window);
-            m_window.append(QLatin1Char('\n'));
-            textFrom = end + 1;
-        },
-        [&](qint64 position) { textFrom = qsizetype(position - at) + 1; });
-    m_decoder.decode(bytes.sliced(textFrom), m_window);
+    m_decoder.decodeLines(bytes, at, m_breaks, m_window);
 }
 
 void ShownTextFinder::look()

@@ -150,17 +150,30 @@ FaultConfidence confidenceOf(const QString& text, const QString& where)
                   QStringLiteral(" is not established or first-guess")};
 }
 
-FaultRule readRule(const QJsonValue& value, int number)
+// What every kind of rule holds: its id, what it matches and the models it is for.
+// `where` names it in a refusal.
+FaultRule readRuleHead(const QJsonObject& object, QString& where)
 {
-    QString where = QStringLiteral("rule %1").arg(number);
-    if (!value.isObject()) throw Refusal{where + QStringLiteral(" is not an object")};
-    const QJsonObject object = value.toObject();
     FaultRule rule;
     rule.id = stringOf(object, "id", where);
     if (rule.id.trimmed().isEmpty()) throw Refusal{where + QStringLiteral(": the id is empty")};
     where += QLatin1Char(' ') + quoted(rule.id);
     readMatch(object, rule, where);
     rule.models = stringListOf(object, "models", where, false);
+    return rule;
+}
+
+QJsonObject ruleObject(const QJsonValue& value, const QString& where)
+{
+    if (!value.isObject()) throw Refusal{where + QStringLiteral(" is not an object")};
+    return value.toObject();
+}
+
+FaultRule readRule(const QJsonValue& value, int number)
+{
+    QString where = QStringLiteral("rule %1").arg(number);
+    const QJsonObject object = ruleObject(value, where);
+    FaultRule rule = readRuleHead(object, where);
     rule.severity = severityOf(stringOf(object, "severity", where), where);
     rule.confidence = confidenceOf(stringOf(object, "confidence", where), where);
     rule.specificity = specificityOf(object, where);
@@ -183,14 +196,8 @@ FaultRule readRule(const QJsonValue& value, int number)
 FaultRule readBootStart(const QJsonValue& value, int number)
 {
     QString where = QStringLiteral("boot start %1").arg(number);
-    if (!value.isObject()) throw Refusal{where + QStringLiteral(" is not an object")};
-    const QJsonObject object = value.toObject();
-    FaultRule rule;
-    rule.id = stringOf(object, "id", where);
-    if (rule.id.trimmed().isEmpty()) throw Refusal{where + QStringLiteral(": the id is empty")};
-    where += QLatin1Char(' ') + quoted(rule.id);
-    readMatch(object, rule, where);
-    rule.models = stringListOf(object, "models", where, false);
+    const QJsonObject object = ruleObject(value, where);
+    FaultRule rule = readRuleHead(object, where);
     readExcerpts(object, rule, where);
     return rule;
 }
