@@ -482,7 +482,17 @@ FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& m
         bool caseless = false;
         const QStringList literals = requiredLiterals(rule.pattern, &caseless);
         checked.exact = !caseless;
-        m_factors.push_back(requiredFactors(rule.pattern));
+        // The factor the literal search stands for is found before the regex is
+        // looked at; the others are looked for with a matcher each.
+        std::vector<std::vector<QStringMatcher>> others;
+        for (const Factor& factor : requiredFactors(rule.pattern)) {
+            if (factor == literals) continue;
+            std::vector<QStringMatcher> anyOf;
+            for (const QString& text : factor)
+                anyOf.emplace_back(text, caseless ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            others.push_back(std::move(anyOf));
+        }
+        m_factors.push_back(std::move(others));
         if (literals.isEmpty()) m_alwaysRun.push_back(checked);
         for (const QString& literal : literals)
             m_onLiteral[static_cast<size_t>(literalFor(literal))].push_back(checked);
@@ -494,11 +504,11 @@ FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& m
 
 bool FaultMatcher::holdsEveryFactor(const Checked& checked, QStringView line) const
 {
-    const Qt::CaseSensitivity sensitivity = checked.exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (const Factor& factor : m_factors[static_cast<size_t>(checked.regex)]) {
+    for (const std::vector<QStringMatcher>& factor :
+         m_factors[static_cast<size_t>(checked.regex)]) {
         bool found = false;
-        for (const QString& text : factor) {
-            if (line.contains(text, sensitivity)) {
+        for (const QStringMatcher& text : factor) {
+            if (text.indexIn(line) >= 0) {
                 found = true;
                 break;
             }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QStringMatcher>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
@@ -147,7 +148,8 @@ private:
 
     std::vector<int> m_ruleIndex;               // checked rules, database indexes
     std::vector<QRegularExpression> m_regexes;  // compiled, one per regex rule
-    std::vector<QList<Factor>> m_factors;       // per regex: texts a line must hold
+    // Per regex: the factors besides its literal, each as matchers of its texts.
+    std::vector<std::vector<std::vector<QStringMatcher>>> m_factors;
     std::vector<QString> m_literals;
     std::vector<std::vector<Checked>> m_onLiteral;  // per literal: what it triggers
     std::vector<Checked> m_alwaysRun;               // regexes without a literal
