@@ -482,14 +482,14 @@ FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& m
         bool caseless = false;
         const QStringList literals = requiredLiterals(rule.pattern, &caseless);
         checked.exact = !caseless;
-        // The factor the literal search stands for is found before the regex is
-        // looked at; the others are looked for with a matcher each.
-        std::vector<std::vector<QStringMatcher>> others;
+        // The factor that triggers the regex is found by then; the others' texts join
+        // the literal search without triggering anything, so that one pass over the
+        // line tells whether each of them is there.
+        std::vector<std::vector<int>> others;
         for (const Factor& factor : requiredFactors(rule.pattern)) {
             if (factor == literals) continue;
-            std::vector<QStringMatcher> anyOf;
-            for (const QString& text : factor)
-                anyOf.emplace_back(text, caseless ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            std::vector<int> anyOf;
+            for (const QString& text : factor) anyOf.push_back(literalFor(text));
             others.push_back(std::move(anyOf));
         }
         m_factors.push_back(std::move(others));
@@ -500,20 +500,17 @@ FaultMatcher::FaultMatcher(const std::vector<FaultRule>& rules, const QString& m
     m_search = LiteralSearch(m_literals);
     m_seen.assign(rules.size(), 0);
     m_regexOff.assign(m_regexes.size(), false);
+    m_foundFolded.assign(m_literals.size(), 0);
+    m_foundAsWritten.assign(m_literals.size(), 0);
 }
 
-bool FaultMatcher::holdsEveryFactor(const Checked& checked, QStringView line) const
+bool FaultMatcher::holdsEveryFactor(const Checked& checked, std::uint64_t stamp) const
 {
-    for (const std::vector<QStringMatcher>& factor :
-         m_factors[static_cast<size_t>(checked.regex)]) {
-        bool found = false;
-        for (const QStringMatcher& text : factor) {
-            if (text.indexIn(line) >= 0) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) return false;
+    const std::vector<std::uint64_t>& found = checked.exact ? m_foundAsWritten : m_foundFolded;
+    for (const std::vector<int>& factor : m_factors[static_cast<size_t>(checked.regex)]) {
+        if (std::none_of(factor.begin(), factor.end(),
+                         [&](int literal) { return found[static_cast<size_t>(literal)] == stamp; }))
+            return false;
     }
     return true;
 }
@@ -562,20 +559,27 @@ void FaultMatcher::matchLine(QStringView line, std::vector<int>& out) const
         if (checked.regex < 0) {
             out.push_back(checked.rule);
         } else if (!m_regexOff[static_cast<size_t>(checked.regex)] &&
-                   holdsEveryFactor(checked, line) && runRegex(checked, line)) {
+                   holdsEveryFactor(checked, stamp) && runRegex(checked, line)) {
             out.push_back(checked.rule);
         }
     };
+    // First every literal on the line, then what they trigger, so that a regex's
+    // other words are known wherever they stand.
     m_search.findEnds(line, m_ends);
+    m_found.clear();
     for (const LiteralSearch::End& end : m_ends) {
         m_search.forEachLiteral(end, [&](std::int32_t literal, qsizetype last) {
             const QString& text = m_literals[static_cast<size_t>(literal)];
             // The search ignores the case of ASCII letters; most rules do not.
             const bool asWritten = line.mid(last + 1 - text.size(), text.size()) == text;
-            for (const Checked& checked : m_onLiteral[static_cast<size_t>(literal)])
-                if (asWritten || !checked.exact) check(checked);
+            m_foundFolded[static_cast<size_t>(literal)] = stamp;
+            if (asWritten) m_foundAsWritten[static_cast<size_t>(literal)] = stamp;
+            m_found.push_back({literal, asWritten});
         });
     }
+    for (const auto& [literal, asWritten] : m_found)
+        for (const Checked& checked : m_onLiteral[static_cast<size_t>(literal)])
+            if (asWritten || !checked.exact) check(checked);
     for (const Checked& checked : m_alwaysRun) check(checked);
     std::sort(out.begin(), out.end());
 }

@@ -3,10 +3,10 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QStringMatcher>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "faults/FaultDatabase.h"
@@ -142,14 +142,15 @@ private:
     };
 
     // The line holds one text of each of the regex rule's factors.
-    bool holdsEveryFactor(const Checked& checked, QStringView line) const;
+    bool holdsEveryFactor(const Checked& checked, std::uint64_t stamp) const;
     // Runs a regex rule on `line`; switches it off when it reaches a limit.
     bool runRegex(const Checked& checked, QStringView line) const;
 
     std::vector<int> m_ruleIndex;               // checked rules, database indexes
     std::vector<QRegularExpression> m_regexes;  // compiled, one per regex rule
-    // Per regex: the factors besides its literal, each as matchers of its texts.
-    std::vector<std::vector<std::vector<QStringMatcher>>> m_factors;
+    // Per regex: the factors besides its literal, each as indexes of its texts
+    // into m_literals.
+    std::vector<std::vector<std::vector<int>>> m_factors;
     std::vector<QString> m_literals;
     std::vector<std::vector<Checked>> m_onLiteral;  // per literal: what it triggers
     std::vector<Checked> m_alwaysRun;               // regexes without a literal
@@ -160,6 +161,11 @@ private:
     mutable std::vector<std::uint64_t> m_seen;
     mutable std::uint64_t m_stamp = 0;
     mutable std::vector<bool> m_regexOff;  // per regex: it reached a limit
+    // Per literal: the stamp of the last line that held it, whatever the case of its
+    // ASCII letters, and as written; and the literals of the line being checked.
+    mutable std::vector<std::uint64_t> m_foundFolded;
+    mutable std::vector<std::uint64_t> m_foundAsWritten;
+    mutable std::vector<std::pair<std::int32_t, bool>> m_found;
     mutable std::vector<int> m_switchedOff;
     mutable QString m_repairedLine;  // scratch: a line with stray surrogates replaced
 };
