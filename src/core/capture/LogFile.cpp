@@ -84,18 +84,19 @@ QByteArray LineEndRule::fileBytes(QByteArrayView bytes)
     return out;
 }
 
-namespace {
-
-// Enough copies for any number of saves within one second.
-constexpr int kMaxCopies = 9999;
-constexpr qint64 kJournalChunkBytes = 4 * 1024 * 1024;
-
+// How one write ended.
 struct WriteOutcome {
     bool ok = false;
     QString path;
     QString reason;
     qint64 deviceBytes = 0;
 };
+
+namespace {
+
+// Enough copies for any number of saves within one second.
+constexpr int kMaxCopies = 9999;
+constexpr qint64 kJournalChunkBytes = 4 * 1024 * 1024;
 
 // The device's bytes, a piece at a time: false when reading failed (`reason` says
 // why); an empty piece ends them.
@@ -271,29 +272,22 @@ bool LogWriter::busy() const { return m_thread != nullptr; }
 void LogWriter::start(const QString& folder, const QString& name, const QList<QByteArray>& blocks,
                       std::shared_ptr<const ArrivalTimes> times)
 {
-    run([this, folder, name, blocks, times] {
+    run([folder, name, blocks, times] {
         qsizetype next = 0;
-        const WriteOutcome outcome = writeLog(
+        return writeLog(
             folder, name,
             [&blocks, &next](QByteArray& piece, QString&) {
                 while (next < blocks.size() && piece.isEmpty()) piece = blocks.at(next++);
                 return true;
             },
             times.get());
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome] {
-                wait();
-                Q_EMIT finished(outcome.ok, outcome.path, outcome.reason, outcome.deviceBytes);
-            },
-            Qt::QueuedConnection);
     });
 }
 
 void LogWriter::start(const QString& folder, const QString& name, std::shared_ptr<QFile> journal,
                       std::shared_ptr<const ArrivalTimes> times)
 {
-    run([this, folder, name, journal, times] {
+    run([folder, name, journal, times] {
         const WriteOutcome outcome = writeLog(
             folder, name,
             [&journal](QByteArray& piece, QString& reason) {
@@ -305,6 +299,16 @@ void LogWriter::start(const QString& folder, const QString& name, std::shared_pt
             },
             times.get());
         journal->close();
+        return outcome;
+    });
+}
+
+void LogWriter::run(std::function<WriteOutcome()> work)
+{
+    wait();
+    m_thread = QThread::create([this, work = std::move(work)] {
+        const WriteOutcome outcome = work();
+        // `finished` is sent on this object's thread, once the writing thread is done.
         QMetaObject::invokeMethod(
             this,
             [this, outcome] {
@@ -313,12 +317,6 @@ void LogWriter::start(const QString& folder, const QString& name, std::shared_pt
             },
             Qt::QueuedConnection);
     });
-}
-
-void LogWriter::run(std::function<void()> work)
-{
-    wait();
-    m_thread = QThread::create(std::move(work));
     m_thread->start();
 }
 

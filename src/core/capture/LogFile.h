@@ -55,6 +55,8 @@ private:
 // whole under a hidden name first, then given the first free name of `name`,
 // `name (2)`, ... with link(): a name is never replaced, not even one another
 // program takes in the same second, and a failed write leaves no half file.
+struct WriteOutcome;
+
 class LogWriter : public QObject {
     Q_OBJECT
 public:
@@ -80,7 +82,8 @@ Q_SIGNALS:
     void finished(bool ok, const QString& path, const QString& reason, qint64 deviceBytes);
 
 private:
-    void run(std::function<void()> work);
+    // Runs `work` on a thread of its own and sends `finished` with its outcome.
+    void run(std::function<WriteOutcome()> work);
 
     QThread* m_thread = nullptr;
 };
